@@ -1,0 +1,204 @@
+// Start-up, the main loop, the crash path and exit.
+
+#include "app/Application.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "app/GameConfig.h"
+#include "app/MainWindow.h"
+#include "app/Random.h"
+#include "app/Trace.h"
+#include "platform/Crash.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Png.h"
+#include "platform/Profile.h"
+#include "platform/Sjis.h"
+#include "platform/System.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr int kExitFailed = 255;
+constexpr int kExitErrorBox = 2;
+constexpr int kExitShotMissing = 3;
+
+// "予期せぬエラーが発生しました。\n"
+#define PK_UNEXPECTED "\x97\x5C\x8A\xFA\x82\xB9\x82\xCA\x83G\x83\x89\x81[\x82\xAA\x94\xAD\x90\xB6\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B\n"
+
+// "予期せぬエラーが発生しました。\nエラーログを出力しました。\n%sPKLog.txt"
+constexpr const char kCrashLogged[] =
+    PK_UNEXPECTED "\x83G\x83\x89\x81[\x83\x8D\x83O\x82\xF0\x8Fo\x97\xCD\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B\n%sPKLog.txt";
+// "予期せぬエラーが発生しました。\nエラーログを出力できませんでした。"
+constexpr const char kCrashNotLogged[] =
+    PK_UNEXPECTED "\x83G\x83\x89\x81[\x83\x8D\x83O\x82\xF0\x8Fo\x97\xCD\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81" "B";
+
+// A processor fault: write the ring that is already in memory and leave.
+void OnFault(int) {
+    const bool logged = TraceDumpFromSignal();
+    platform::RawWriteError(logged ? "pelkora: unexpected error; the trace was written to PKLog.txt\n"
+                                   : "pelkora: unexpected error; the trace could not be written\n");
+}
+
+std::string SanitizedName(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c == '/' || c == '\\' || c < 0x20 || c == ':') out += '_';
+        else out += static_cast<char>(c);
+    }
+    if (out.empty() || out == "." || out == "..") out = "game";
+    return out;
+}
+
+void WriteShots(const CAppOptions& options, int64_t frame, std::vector<bool>& taken) {
+    platform::System* sys = platform::GetSystem();
+    for (size_t i = 0; i < options.shots.size(); ++i) {
+        if (taken[i] || options.shots[i].frame != frame) continue;
+        std::vector<uint32_t> pixels;
+        int32_t w = 0, h = 0;
+        if (sys->CaptureWindow(pixels, w, h) && platform::WritePngRgb(options.shots[i].file, pixels.data(), w, h)) {
+            taken[i] = true;
+        } else {
+            std::fprintf(stderr, "pelkora: cannot write the screenshot %s\n", options.shots[i].file.c_str());
+        }
+    }
+}
+
+}  // namespace
+
+void AddPathSeparator(std::string& path) {
+    size_t i = 0;
+    size_t lastStart = std::string::npos;
+    size_t lastLen = 0;
+    const char* s = path.c_str();
+    while (i < path.size()) {
+        size_t len = platform::SjisCharLength(s, i);
+        if (len == 0) len = 1;  // an embedded NUL
+        lastStart = i;
+        lastLen = len;
+        i += len;
+    }
+    if (lastStart != std::string::npos && lastLen == 1 && path[lastStart] == '/') return;
+    path += '/';
+}
+
+std::string FindInstallPath(const std::string& fromCommandLine) {
+    std::string dir = fromCommandLine;
+    if (dir.empty()) {
+        // The per-user stand-in for the registry value of an installed game.
+        dir = platform::ReadProfileString(platform::UserConfigDirectory() + "/registry.ini", "SOFTWARE\\pelkora",
+                                          "InstPath", "");
+    }
+    if (dir.empty()) dir = platform::CurrentDirectory();
+    dir = platform::AbsolutePath(dir);
+    AddPathSeparator(dir);
+    return dir;
+}
+
+std::string ChooseWritePath(const std::string& gameDir, const std::string& userDir, const std::string& gameName) {
+    std::string dir;
+    if (!userDir.empty()) {
+        dir = platform::AbsolutePath(userDir);
+    } else if (platform::IsWritableDirectory(gameDir)) {
+        dir = gameDir;
+    } else {
+        dir = platform::UserDataDirectory() + "/" + SanitizedName(gameName);
+    }
+    AddPathSeparator(dir);
+    return dir;
+}
+
+CStartPaths ResolveStartPaths(const CAppOptions& options) {
+    CStartPaths p;
+    p.instPath = FindInstallPath(options.gameDir);
+    p.config = CGameConfig::Load(p.instPath);
+    // Name the per-user directory after the game: its title when the game
+    // sets one, else the name of its directory.
+    std::string gameName = platform::SjisToUtf8(p.config.title);
+    if (p.config.title == CGameConfig::Defaults().title) {
+        const std::string base = p.instPath.substr(0, p.instPath.size() - 1);
+        const size_t slash = base.rfind('/');
+        gameName = slash == std::string::npos ? base : base.substr(slash + 1);
+    }
+    p.writePath = ChooseWritePath(p.instPath, options.userDir, gameName);
+    return p;
+}
+
+bool InitApplication(const CAppOptions& options, const CStartPaths& paths) {
+    platform::MakeDirectories(paths.writePath.substr(0, paths.writePath.size() - 1));
+    SeedEngineRandom(options.haveSeed ? options.seed : EngineRandomSeedFromClock());
+    gpMainWindow = new CMainWindow;
+    gpMainWindow->SetPaths(paths.instPath, paths.writePath, paths.config, options);
+    TraceSetCrashLogPath(paths.writePath.c_str());
+    return gpMainWindow->Create();
+}
+
+void ExitApplication() {
+    delete gpMainWindow;
+    gpMainWindow = nullptr;
+    platform::ReleaseInstanceLock();
+}
+
+int RunApplication(const CAppOptions& options) {
+    platform::System* sys = platform::GetSystem();
+    if (!sys) return kExitFailed;
+
+    // One running copy per write directory: two copies would both write the saves.
+    const CStartPaths paths = ResolveStartPaths(options);
+    platform::MakeDirectories(paths.writePath.substr(0, paths.writePath.size() - 1));
+    if (!platform::AcquireInstanceLock(paths.writePath)) {
+        sys->RaiseOtherInstance(platform::SjisToUtf8(paths.config.title));
+        std::fprintf(stderr, "pelkora: the game is already running\n");
+        return 0;
+    }
+
+#ifndef PK_SANITIZE
+    platform::InstallFaultHandler(OnFault);
+#endif
+
+    if (!InitApplication(options, paths)) {
+        ExitApplication();
+        return kExitFailed;
+    }
+    TraceInit();
+
+    std::vector<bool> taken(options.shots.size(), false);
+    int exitCode = 0;
+    for (;;) {
+        sys->BeginLoopPass();
+        gpMainWindow->PumpMessages();
+        if (gpMainWindow->QuitPosted()) break;
+        bool ran = false;
+        try {
+            ran = gpMainWindow->OnIdle();
+        } catch (...) {
+            const std::string dir = gpMainWindow->GetWritePath();
+            const bool logged = TraceDump(dir.c_str());
+            if (logged) gpMainWindow->ErrorMsg(kCrashLogged, dir.c_str());
+            else gpMainWindow->ErrorMsg(kCrashNotLogged);
+            ExitApplication();
+            return kExitFailed;
+        }
+        if (!ran) continue;
+        const int64_t frame = gpMainWindow->GetFrameCount();
+        WriteShots(options, frame, taken);
+        if (options.frames >= 0 && frame >= options.frames) {
+            gpMainWindow->SetCloseWithoutPrompt();
+            gpMainWindow->PostClose();
+        }
+    }
+    exitCode = gpMainWindow->QuitCode();
+    TraceDump(nullptr);
+    ExitApplication();
+
+    if (sys->IsHeadless()) {
+        if (sys->ErrorBoxCount() > 0) return kExitErrorBox;
+        for (bool t : taken) {
+            if (!t) return kExitShotMissing;
+        }
+    }
+    return exitCode;
+}

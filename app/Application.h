@@ -1,0 +1,36 @@
+#pragma once
+// The process level: start-up, the main loop and exit.
+
+#include <string>
+
+#include "app/AppOptions.h"
+#include "app/GameConfig.h"
+
+// Appends '/' unless the last character already is one; the trail byte of a
+// double-byte character is not taken for a separator.
+void AddPathSeparator(std::string& path);
+
+// Chooses where the engine writes: `userDir` when given, else the game
+// directory when it is writable, else a directory of this game under the
+// per-user data directory. Every result ends in '/'.
+std::string ChooseWritePath(const std::string& gameDir, const std::string& userDir, const std::string& gameName);
+
+// The installation directory of this run: the command line's, else the
+// per-user "InstPath" value, else the current directory; ends in '/'.
+std::string FindInstallPath(const std::string& fromCommandLine);
+
+struct CStartPaths {
+    std::string instPath;   // the installation directory, ending in '/'
+    std::string writePath;  // where Novel.ini, SAVE/ and PKLog.txt go, ending in '/'
+    CGameConfig config;     // the game's pelkora.ini over the build's defaults
+};
+CStartPaths ResolveStartPaths(const CAppOptions& options);
+
+// Creates the main window and every service. False when start-up failed.
+bool InitApplication(const CAppOptions& options, const CStartPaths& paths);
+// Deletes the main window (if any) and releases the single-instance lock.
+void ExitApplication();
+
+// Runs the engine on the installed platform system until the game ends.
+// Returns the process exit code.
+int RunApplication(const CAppOptions& options);

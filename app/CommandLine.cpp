@@ -1,0 +1,100 @@
+// The command line.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/AppOptions.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: pelkora [options] [GAME_DIR]\n"
+    "\n"
+    "Plays the game in GAME_DIR (default: the installed game, then the current directory).\n"
+    "\n"
+    "  --user-dir DIR     write settings, saves and logs into DIR\n"
+    "  --scenario NAME    start directly in scenario NAME (for authors testing scripts)\n"
+    "  --seed N           seed the random generator with N\n"
+    "  --monitor FILE     load the debug monitor library FILE\n"
+    "  --headless         run without a window on a virtual clock\n"
+    "  --frames N         close after frame N\n"
+    "  --input FILE       scripted input (headless runs)\n"
+    "  --shot F:FILE.png  save the window's picture after frame F (repeatable)\n"
+    "  --help, --version\n";
+
+bool ParseInt64(const char* text, int64_t& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != 0) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, char** argv, CAppOptions& options, int& exitCode) {
+    exitCode = 0;
+    auto fail = [&](const std::string& why) {
+        std::fprintf(stderr, "pelkora: %s\n%s", why.c_str(), kUsage);
+        exitCode = 255;
+        return false;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return false;
+        } else if (arg == "--version") {
+            std::printf("pelkora %s\n", PK_VERSION);
+            return false;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--frames") {
+            int64_t n;
+            if (!value(v) || !ParseInt64(v.c_str(), n) || n < 0) return fail("--frames needs a number of frames");
+            options.frames = n;
+        } else if (arg == "--input") {
+            if (!value(options.inputScript)) return fail("--input needs a file");
+        } else if (arg == "--shot") {
+            if (!value(v)) return fail("--shot needs FRAME:FILE.png");
+            const size_t colon = v.find(':');
+            CAppOptions::Shot shot;
+            if (colon == std::string::npos || !ParseInt64(v.substr(0, colon).c_str(), shot.frame) || shot.frame < 1 ||
+                colon + 1 >= v.size())
+                return fail("--shot needs FRAME:FILE.png");
+            shot.file = v.substr(colon + 1);
+            options.shots.push_back(shot);
+        } else if (arg == "--seed") {
+            int64_t n;
+            if (!value(v) || !ParseInt64(v.c_str(), n) || n < 0 || n > 0xFFFFFFFFLL)
+                return fail("--seed needs a number from 0 to 4294967295");
+            options.haveSeed = true;
+            options.seed = static_cast<uint32_t>(n);
+        } else if (arg == "--scenario") {
+            if (!value(v) || v.empty()) return fail("--scenario needs a scenario name");
+            // Scenario names are Shift-JIS inside the engine.
+            if (!platform::Utf8ToSjis(v, options.scenario)) return fail("--scenario: the name has no Shift-JIS form");
+        } else if (arg == "--user-dir") {
+            if (!value(options.userDir) || options.userDir.empty()) return fail("--user-dir needs a directory");
+        } else if (arg == "--monitor") {
+            if (!value(options.monitor) || options.monitor.empty()) return fail("--monitor needs a library file");
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return fail("unknown option " + arg);
+        } else {
+            if (!options.gameDir.empty()) return fail("only one game directory can be given");
+            options.gameDir = arg;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,251 @@
+// The main window's life: start-up in a fixed order, the frame, the close
+// question and the orderly teardown.
+
+#include "app/MainWindow.h"
+
+#include <cstdio>
+
+#include "app/Trace.h"
+#include "platform/System.h"
+#include "platform/Text.h"
+#include "save/SaveData.h"
+
+namespace {
+
+constexpr int32_t kClientWidth = 800;
+constexpr int32_t kClientHeight = 600;
+constexpr int32_t kFrameMs = 30;
+
+}  // namespace
+
+CMainWindow::CMainWindow() = default;
+
+CMainWindow::~CMainWindow() {
+    // OnDestroy normally ran with the window; a half-finished start-up still frees everything.
+    if (HasWindow()) DestroyWnd();
+    else OnDestroy();
+}
+
+void CMainWindow::SetPaths(const std::string& instPath, const std::string& writePath, const CGameConfig& config,
+                           const CAppOptions& options) {
+    mInstPath = instPath;
+    mWritePath = writePath;
+    mGameConfig = config;
+    mOptions = options;
+    mSettings.Initialize(instPath + "Novel.ini", writePath + "Novel.ini");
+}
+
+bool CMainWindow::Create() {
+    TracePush("CMainWindow::Create");
+    platform::System* sys = platform::GetSystem();
+    if (!sys) return false;
+
+    // Position: the saved one, else centred on the desktop. A value that is
+    // not two numbers counts as missing.
+    platform::DisplayInfo desk;
+    if (!sys->GetDesktop(desk)) return false;
+    int32_t x = desk.left + (desk.width - kClientWidth) / 2;
+    int32_t y = desk.top + (desk.height - kClientHeight) / 2;
+    {
+        const std::string pos = mSettings.GetString("MainWindow", "Pos", "");
+        int px, py;
+        if (std::sscanf(pos.c_str(), "%d,%d", &px, &py) == 2) {
+            x = px;
+            y = py;
+        }
+    }
+
+    mpSaveData = new CSaveData;
+    mpSaveData->Initialize();
+    mpSaveData->ReadConfigEx();
+
+    // Display probe: a window fits on any desktop of at least 850 × 650; the
+    // full-screen form is the desktop's own, so it is always possible.
+    mWindowPossible = desk.width >= 850 && desk.height >= 650 && desk.bitsPerPixel >= 16;
+    mFullScreenPossible = 1;
+    SaveConfigRecord& config = mpSaveData->Config();
+    if (config.fullScreen && !mFullScreenPossible) config.fullScreen = 0;
+    if (!config.fullScreen && !mWindowPossible) config.fullScreen = 1;
+    mFullScreenNow = 0;
+
+    mWindowRect[0] = x;
+    mWindowRect[1] = y;
+    mWindowRect[2] = x + kClientWidth;
+    mWindowRect[3] = y + kClientHeight;
+    if (!CreateWnd(GetTitle(), x, y, kClientWidth, kClientHeight)) return false;
+
+    StartGame();
+    sys->ShowWindow();
+    mMonitor.Load(mOptions.monitor,
+                  mSettings.GetInt("MainWindow", "DebugWndAttach", 0) != 0 ? sys->NativeWindow() : nullptr);
+    return true;
+}
+
+CDIBBaseScreen* CMainWindow::GetStartGameScreen() {
+    TracePush("GetStartGameScreen");
+    if (mFirstScreenFactory) return mFirstScreenFactory();
+    return nullptr;
+}
+
+void CMainWindow::StartGame() {
+    TracePush("CMainWindow::StartGame");
+    // The screen flow arrives with the screens; without it the game cannot start.
+    mCloseWithoutPrompt = 1;
+    PostClose();
+}
+
+bool CMainWindow::OnIdle() {
+    TracePush("CMainWindow::OnIdle");
+    if (!mpRootFlow) return false;
+    platform::System* sys = platform::GetSystem();
+    const bool moviePlaying = false;
+    const uint32_t now = sys->Milliseconds();
+    const uint32_t d = now - mLastFrameTime;
+    if (d >= static_cast<uint32_t>(kFrameMs)) {
+        mOverrun = static_cast<int32_t>(d - kFrameMs > 0x7FFFFFFF ? 0x7FFFFFFF : d - kFrameMs);
+    } else if (!moviePlaying) {
+        // Not yet time: wait for the rest of the frame (or an event), never spin.
+        sys->WaitForEvents(kFrameMs - d);
+        return false;
+    } else {
+        mOverrun = 0;
+    }
+    if (mOverrun > kFrameMs) mOverrun = kFrameMs;
+    mFrameStep = kFrameMs + mOverrun;
+    mLastFrameTime = now;
+    ++mFrameCount;
+
+    if (!mPaused) {
+        Present();
+    }
+
+    if (!moviePlaying) {
+        const uint32_t spent = sys->Milliseconds() - mLastFrameTime;
+        if (spent < static_cast<uint32_t>(kFrameMs)) sys->WaitForEvents(kFrameMs - spent);
+    }
+    return true;
+}
+
+void CMainWindow::Present() {
+}
+
+void CMainWindow::EndGame() {
+    TracePush("CMainWindow::EndGame");
+}
+
+void CMainWindow::PauseGame(bool pause) {
+    TracePush("CMainWindow::PauseGame");
+    if (pause) {
+        if (++mPauseCount > 1) return;
+    } else {
+        if (--mPauseCount > 0) return;
+    }
+    mPaused = pause ? 1 : 0;
+    if (platform::System* sys = platform::GetSystem()) mLastFrameTime = sys->Milliseconds();
+}
+
+void CMainWindow::PlaySysSE(int32_t index) {
+    TracePush("CMainWindow::PlaySysSE");
+    if (index < 0 || index > 2 || mSysSE[index] == 0) return;
+}
+
+void CMainWindow::OnDestroy() {
+    TracePush("CMainWindow::OnDestroy");
+    mMonitor.Release();
+    EndGame();
+    if (HasWindow()) {
+        char pos[32];
+        std::snprintf(pos, sizeof pos, "%d,%d", mWindowRect[0], mWindowRect[1]);
+        mSettings.WriteString("MainWindow", "Pos", pos);
+    }
+    if (mpSaveData) {
+        if (HasWindow()) mpSaveData->WriteConfigEx();
+        delete mpSaveData;
+        mpSaveData = nullptr;
+    }
+    PostQuit(0);
+}
+
+void CMainWindow::OnClose() {
+    TracePush("CMainWindow::OnClose");
+    platform::System* sys = platform::GetSystem();
+    if (!mCloseWithoutPrompt && mpRootFlow && sys) {
+        PauseGame(true);
+        const bool wasFull = mFullScreenNow != 0;
+        if (wasFull) ChangeActivate(false);
+        // "終了しますか？"
+        const platform::BoxResult r =
+            sys->MessageBox("\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H", GetTitle(), platform::BoxKind::Question);
+        if (r != platform::BoxResult::Yes) {
+            if (wasFull) sys->RestoreWindow();
+            PauseGame(false);
+            return;
+        }
+        EndGame();
+    }
+    DestroyWnd();
+}
+
+void CMainWindow::OnMove(int32_t x, int32_t y) {
+    TracePush("CMainWindow::OnMove");
+    platform::System* sys = platform::GetSystem();
+    if (mFullScreenNow || !sys || sys->IsMinimized()) return;
+    platform::Rect r;
+    if (sys->GetWindowRect(r)) {
+        mWindowRect[0] = r.left;
+        mWindowRect[1] = r.top;
+        mWindowRect[2] = r.right;
+        mWindowRect[3] = r.bottom;
+    } else {
+        mWindowRect[0] = x;
+        mWindowRect[1] = y;
+    }
+}
+
+void CMainWindow::OnActivate(bool active, bool minimized) {
+    TracePush("CMainWindow::OnActivate");
+    const bool activity = active && !minimized;
+    if (activity != (mLastActivity != 0)) {
+        if (!mpSaveData || !mpSaveData->ConfigExt().nonePause) {
+            // Sound and movie pause with the window.
+        }
+    }
+    if (!active) {
+        mWindowActive = 0;
+        if (!mAppActive) ChangeActivate(false);
+    } else if (!minimized) {
+        mWindowActive = 1;
+        if (mAppActive) ChangeActivate(true);
+    }
+    mLastActivity = activity ? 1 : 0;
+    if (!mpSaveData || !mpSaveData->ConfigExt().nonePause) mRunning = activity ? 1 : 0;
+}
+
+void CMainWindow::OnActivateApp(bool active) {
+    TracePush("CMainWindow::OnActivateApp");
+    mAppActive = active ? 1 : 0;
+    if (mAppActive && mWindowActive) ChangeActivate(true);
+    if (!mAppActive && !mWindowActive) ChangeActivate(false);
+}
+
+void CMainWindow::OnEraseBkGnd() {
+    TracePush("CMainWindow::OnEraseBkGnd");
+}
+
+void CMainWindow::OnPaint() {
+    TracePush("CMainWindow::OnPaint");
+    CAppBaseWindow::OnPaint();
+}
+
+void CMainWindow::OnMouseWheel(uint16_t keyFlags, int16_t delta, int32_t x, int32_t y) {
+    TracePush("CMainWindow::OnMouseWheel");
+    (void)keyFlags;
+    (void)delta;
+    (void)x;
+    (void)y;
+}
+
+void CMainWindow::OnChar(uint16_t sjisChar) {
+    TracePush("CMainWindow::OnChar");
+    (void)sjisChar;
+}

@@ -1,0 +1,32 @@
+// The pelkora program: picks the platform and runs the engine on it.
+
+#include <cstdio>
+#include <memory>
+
+#include "app/AppOptions.h"
+#include "app/Application.h"
+#include "platform/System.h"
+
+int main(int argc, char** argv) {
+    CAppOptions options;
+    int exitCode = 0;
+    if (!ParseCommandLine(argc, argv, options, exitCode)) return exitCode;
+
+    std::string error;
+    std::unique_ptr<platform::System> system;
+    if (options.headless) {
+        platform::HeadlessOptions headless;
+        headless.inputScript = options.inputScript;
+        system = platform::CreateHeadlessSystem(headless, error);
+    } else {
+        system = platform::CreateSdlSystem(error);
+    }
+    if (!system) {
+        std::fprintf(stderr, "pelkora: %s\n", error.c_str());
+        return 255;
+    }
+    platform::SetSystem(system.get());
+    const int result = RunApplication(options);
+    platform::SetSystem(nullptr);
+    return result;
+}

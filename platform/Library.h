@@ -1,0 +1,13 @@
+#pragma once
+// Shared libraries loaded at run time.
+
+#include <string>
+
+namespace platform {
+
+// Loads the library at an absolute path; null when it cannot be loaded.
+void* OpenLibrary(const std::string& absolutePath);
+void* LibrarySymbol(void* library, const char* name);
+void CloseLibrary(void* library);
+
+}  // namespace platform

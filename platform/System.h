@@ -1,0 +1,148 @@
+#pragma once
+// The platform seam: everything the engine needs from the operating system's
+// window, clock, input devices and message boxes. One implementation opens a
+// real SDL window; the headless one keeps a window image in memory, runs on a
+// virtual clock and reads its input from a script, so whole games can be run
+// and checked without a display.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A rectangle with exclusive right and bottom edges.
+struct Rect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The keys the engine can sample. Only these are ever reported as down.
+enum class Key : uint8_t {
+    LButton, RButton, Enter, Escape, Ctrl, Shift, Space, Tab,
+    Up, Down, Left, Right, PageUp, PageDown, Z, X, LAlt, RAlt,
+    Count
+};
+
+// Name of a key as used in input scripts ("LButton", "PageUp", ...); nullptr for Count.
+const char* KeyName(Key key);
+// The key with that script name; false when there is none.
+bool KeyFromName(const std::string& name, Key& key);
+
+enum class EventType : uint8_t {
+    Close,        // the window's close button (or the desktop asked the game to quit)
+    Activate,     // focus gained or lost; `active`, `minimized`
+    ActivateApp,  // the application as a whole became active or inactive; `active`
+    Expose,       // the window's content must be shown again
+    Move,         // the window moved; `x`, `y` of its outer top-left corner
+    Wheel,        // mouse wheel; `delta` in 120ths of a notch, positive away from the player; `x`, `y` client position
+    Char,         // a typed character; `ch` (UTF-32)
+};
+
+struct Event {
+    EventType type = EventType::Expose;
+    bool active = false;
+    bool minimized = false;
+    int32_t x = 0, y = 0;
+    int32_t delta = 0;
+    uint32_t ch = 0;
+};
+
+enum class BoxKind : uint8_t { Error, Question };
+enum class BoxResult : uint8_t { Ok, Yes, No };
+
+struct DisplayInfo {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    int32_t bitsPerPixel = 32;
+    int32_t refreshRate = 60;
+};
+
+class System {
+public:
+    virtual ~System() = default;
+
+    // True for the headless implementation (virtual clock, scripted input).
+    virtual bool IsHeadless() const = 0;
+
+    // --- Clock -----------------------------------------------------------
+    // Milliseconds from a fixed start, monotonic. The headless clock only
+    // moves in BeginLoopPass.
+    virtual uint32_t Milliseconds() = 0;
+    // Called once at the top of every pass of the main loop. The headless
+    // clock advances by one 30 ms frame and applies that frame's scripted input.
+    virtual void BeginLoopPass() = 0;
+    // Blocks until an event arrives or `ms` have passed; never spins.
+    virtual void WaitForEvents(uint32_t ms) = 0;
+    // Sleeps for `ms` (no-op on the headless clock).
+    virtual void Delay(uint32_t ms) = 0;
+
+    // --- Display and window ---------------------------------------------
+    virtual bool GetDesktop(DisplayInfo& info) = 0;
+    // Creates the one window with the given client size, hidden. The caption is UTF-8.
+    virtual bool CreateWindow(const std::string& captionUtf8, int32_t x, int32_t y,
+                              int32_t width, int32_t height) = 0;
+    virtual void DestroyWindow() = 0;
+    virtual void ShowWindow() = 0;
+    virtual void RestoreWindow() = 0;
+    virtual void MinimizeWindow() = 0;
+    virtual void MoveWindow(int32_t x, int32_t y) = 0;
+    // Outer rectangle of the window on the desktop.
+    virtual bool GetWindowRect(Rect& rect) = 0;
+    virtual bool IsMinimized() = 0;
+    // Switches between the window and the desktop's full-screen form.
+    virtual bool SetFullScreen(bool on) = 0;
+    // Raises another running copy of the game, found by its caption, when the
+    // platform can; false otherwise.
+    virtual bool RaiseOtherInstance(const std::string& captionUtf8) = 0;
+    // The native window (for an attached debug monitor); null when there is none.
+    virtual void* NativeWindow() = 0;
+
+    // Copies the given rectangles of a 32-bit 0xAARRGGBB picture into the
+    // window and shows the result. Pixels outside the rectangles keep what
+    // the window showed before. Alpha is ignored.
+    virtual void Present(const uint32_t* pixels, int32_t width, int32_t height,
+                         int32_t pitchBytes, const Rect* rects, int32_t count) = 0;
+    // Shows the window's current picture again (after an expose).
+    virtual void Repaint() = 0;
+    // The picture the window shows now, as 0x00RRGGBB words, width × height.
+    virtual bool CaptureWindow(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) = 0;
+
+    // --- Events and input --------------------------------------------------
+    // Takes the next pending window event without waiting; false when none.
+    virtual bool PollEvent(Event& event) = 0;
+    // Whether the key (or mouse button, by its physical position) is down now.
+    virtual bool IsKeyDown(Key key) = 0;
+    // Cursor position in client coordinates; may lie outside the window.
+    virtual void GetMousePosition(int32_t& x, int32_t& y) = 0;
+    // Whether the desktop exchanges the left and right mouse buttons.
+    virtual bool MouseButtonsSwapped() = 0;
+    // Shows or hides the pointer; `system` selects one of the standard
+    // cursors by the engine's system cursor number (0 arrow ... 15 up arrow).
+    virtual void SetSystemCursor(int32_t number) = 0;
+    virtual void HideCursor() = 0;
+
+    // --- Message boxes ---------------------------------------------------
+    // A modal box. Text and caption are Shift-JIS, as everywhere in the engine.
+    virtual BoxResult MessageBox(const std::string& textSjis, const std::string& captionSjis,
+                                 BoxKind kind) = 0;
+    // How many error boxes were shown so far.
+    virtual int32_t ErrorBoxCount() const = 0;
+};
+
+// The system the engine runs on. Set once by the program's entry before the
+// engine starts, cleared after it ends.
+System* GetSystem();
+void SetSystem(System* system);
+
+struct HeadlessOptions {
+    std::string inputScript;  // path of the scripted input, empty for none
+    int32_t desktopWidth = 1920;
+    int32_t desktopHeight = 1080;
+};
+
+// Returns null (with a reason) when the input script cannot be read or parsed.
+std::unique_ptr<System> CreateHeadlessSystem(const HeadlessOptions& options, std::string& error);
+// The real window. Returns null (with a reason) when no display can be opened.
+std::unique_ptr<System> CreateSdlSystem(std::string& error);
+
+}  // namespace platform

@@ -1,0 +1,194 @@
+// The headless platform.
+
+#include "platform/headless/HeadlessSystem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "platform/Files.h"
+#include "platform/Text.h"
+
+namespace platform {
+
+bool ParseInputScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error) {
+    actions.clear();
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream ls(line);
+        std::string frameText, verb;
+        if (!(ls >> frameText)) continue;  // blank or comment
+        auto fail = [&](const char* why) {
+            error = "input script line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        };
+        ScriptAction a;
+        char* end = nullptr;
+        const long long f = std::strtoll(frameText.c_str(), &end, 10);
+        if (*end != 0 || f < 1) return fail("the frame must be a number of at least 1");
+        a.frame = f;
+        if (!(ls >> verb)) return fail("missing action");
+        if (verb == "key") {
+            std::string name, state;
+            if (!(ls >> name >> state)) return fail("expected: F key NAME down|up");
+            if (!KeyFromName(name, a.key)) return fail("unknown key name");
+            if (state == "down") a.type = ScriptAction::Type::KeyDown;
+            else if (state == "up") a.type = ScriptAction::Type::KeyUp;
+            else return fail("a key is 'down' or 'up'");
+        } else if (verb == "move") {
+            a.type = ScriptAction::Type::Move;
+            if (!(ls >> a.x >> a.y)) return fail("expected: F move X Y");
+        } else if (verb == "wheel") {
+            a.type = ScriptAction::Type::Wheel;
+            if (!(ls >> a.delta)) return fail("expected: F wheel DELTA");
+        } else if (verb == "close") {
+            a.type = ScriptAction::Type::Close;
+        } else {
+            return fail("unknown action (key, move, wheel or close)");
+        }
+        std::string extra;
+        if (ls >> extra) return fail("unexpected text after the action");
+        actions.push_back(a);
+    }
+    // Lines of one frame keep their file order.
+    std::stable_sort(actions.begin(), actions.end(),
+                     [](const ScriptAction& l, const ScriptAction& r) { return l.frame < r.frame; });
+    return true;
+}
+
+HeadlessSystem::HeadlessSystem(const HeadlessOptions& options) : mOptions(options) {}
+
+void HeadlessSystem::SetScript(std::vector<ScriptAction> actions) {
+    mScript = std::move(actions);
+    mScriptNext = 0;
+}
+
+void HeadlessSystem::BeginLoopPass() {
+    ++mPass;
+    mClock += 30;
+    while (mScriptNext < mScript.size() && mScript[mScriptNext].frame <= mPass) {
+        const ScriptAction& a = mScript[mScriptNext++];
+        switch (a.type) {
+            case ScriptAction::Type::KeyDown: mKeys[static_cast<size_t>(a.key)] = true; break;
+            case ScriptAction::Type::KeyUp: mKeys[static_cast<size_t>(a.key)] = false; break;
+            case ScriptAction::Type::Move: mMouseX = a.x; mMouseY = a.y; break;
+            case ScriptAction::Type::Wheel: {
+                Event e;
+                e.type = EventType::Wheel;
+                e.delta = a.delta;
+                e.x = mMouseX;
+                e.y = mMouseY;
+                mEvents.push_back(e);
+                break;
+            }
+            case ScriptAction::Type::Close: {
+                Event e;
+                e.type = EventType::Close;
+                mEvents.push_back(e);
+                break;
+            }
+        }
+    }
+}
+
+bool HeadlessSystem::GetDesktop(DisplayInfo& info) {
+    info = DisplayInfo{};
+    info.width = mOptions.desktopWidth;
+    info.height = mOptions.desktopHeight;
+    return true;
+}
+
+bool HeadlessSystem::CreateWindow(const std::string&, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return false;
+    mWindow = true;
+    mX = x;
+    mY = y;
+    mWidth = width;
+    mHeight = height;
+    // A new window shows black until the first frame reaches it.
+    mImage.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    return true;
+}
+
+void HeadlessSystem::DestroyWindow() {
+    mWindow = false;
+    mShown = false;
+}
+
+bool HeadlessSystem::GetWindowRect(Rect& rect) {
+    if (!mWindow) return false;
+    rect = {mX, mY, mX + mWidth, mY + mHeight};
+    return true;
+}
+
+void HeadlessSystem::Present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
+                             const Rect* rects, int32_t count) {
+    if (!mWindow || !pixels) return;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t l = std::max(rects[i].left, 0), t = std::max(rects[i].top, 0);
+        const int32_t r = std::min({rects[i].right, width, mWidth});
+        const int32_t b = std::min({rects[i].bottom, height, mHeight});
+        for (int32_t y = t; y < b; ++y) {
+            const auto* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                                                static_cast<ptrdiff_t>(y) * pitchBytes);
+            if (r > l) std::memcpy(&mImage[static_cast<size_t>(y) * mWidth + l], src + l, (r - l) * 4u);
+        }
+    }
+}
+
+bool HeadlessSystem::CaptureWindow(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) {
+    if (!mWindow) return false;
+    pixels = mImage;
+    for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+    width = mWidth;
+    height = mHeight;
+    return true;
+}
+
+bool HeadlessSystem::PollEvent(Event& event) {
+    if (mEvents.empty()) return false;
+    event = mEvents.front();
+    mEvents.pop_front();
+    return true;
+}
+
+BoxResult HeadlessSystem::MessageBox(const std::string& textSjis, const std::string& captionSjis, BoxKind kind) {
+    const std::string text = SjisToUtf8(textSjis);
+    mBoxes.push_back(SjisToUtf8(captionSjis) + "|" + text);
+    if (kind == BoxKind::Error) ++mErrorBoxes;
+    // One "error box:" line per line of the text, so tests can grep them.
+    std::string out;
+    size_t i = 0;
+    for (;;) {
+        const size_t nl = text.find('\n', i);
+        out += "error box: " + text.substr(i, nl == std::string::npos ? std::string::npos : nl - i) + "\n";
+        if (nl == std::string::npos) break;
+        i = nl + 1;
+    }
+    std::fputs(out.c_str(), stderr);
+    std::fflush(stderr);
+    return kind == BoxKind::Question ? BoxResult::Yes : BoxResult::Ok;
+}
+
+std::unique_ptr<System> CreateHeadlessSystem(const HeadlessOptions& options, std::string& error) {
+    auto sys = std::make_unique<HeadlessSystem>(options);
+    if (!options.inputScript.empty()) {
+        std::vector<uint8_t> data;
+        if (!ReadWholeFile(options.inputScript, data)) {
+            error = "cannot read the input script " + options.inputScript;
+            return nullptr;
+        }
+        std::vector<ScriptAction> actions;
+        if (!ParseInputScript(std::string(data.begin(), data.end()), actions, error)) return nullptr;
+        sys->SetScript(std::move(actions));
+    }
+    return sys;
+}
+
+}  // namespace platform

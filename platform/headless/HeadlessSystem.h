@@ -1,0 +1,99 @@
+#pragma once
+// The headless platform: no window, a virtual clock that moves 30 ms per pass
+// of the main loop, input from a script (or from a test), and a window image
+// in memory that Present updates exactly as a window would be updated.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/System.h"
+
+namespace platform {
+
+// One line of an input script.
+struct ScriptAction {
+    enum class Type : uint8_t { KeyDown, KeyUp, Move, Wheel, Close };
+    int64_t frame = 0;
+    Type type = Type::Move;
+    Key key = Key::LButton;
+    int32_t x = 0, y = 0;
+    int32_t delta = 0;
+};
+
+// Parses an input script. On failure `error` says which line is wrong.
+bool ParseInputScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error);
+
+class HeadlessSystem final : public System {
+public:
+    explicit HeadlessSystem(const HeadlessOptions& options);
+
+    // Scripted actions, applied at the start of their frame's pass in file order.
+    void SetScript(std::vector<ScriptAction> actions);
+    // Number of passes of the main loop so far (the frame number of the current pass).
+    int64_t Pass() const { return mPass; }
+    // Direct control for tests.
+    void SetKey(Key key, bool down) { mKeys[static_cast<size_t>(key)] = down; }
+    void SetMouse(int32_t x, int32_t y) { mMouseX = x; mMouseY = y; }
+    void PushEvent(const Event& event) { mEvents.push_back(event); }
+    void SetButtonsSwapped(bool swapped) { mSwapped = swapped; }
+    void AdvanceClock(uint32_t ms) { mClock += ms; }
+    // Every box shown so far, as "caption|text" in UTF-8.
+    const std::vector<std::string>& Boxes() const { return mBoxes; }
+    bool WindowExists() const { return mWindow; }
+    int32_t CursorNumber() const { return mCursor; }
+
+    bool IsHeadless() const override { return true; }
+    uint32_t Milliseconds() override { return mClock; }
+    void BeginLoopPass() override;
+    void WaitForEvents(uint32_t) override {}
+    void Delay(uint32_t) override {}
+
+    bool GetDesktop(DisplayInfo& info) override;
+    bool CreateWindow(const std::string& captionUtf8, int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void DestroyWindow() override;
+    void ShowWindow() override { mShown = true; }
+    void RestoreWindow() override { mMinimized = false; }
+    void MinimizeWindow() override { mMinimized = true; }
+    void MoveWindow(int32_t x, int32_t y) override { mX = x; mY = y; }
+    bool GetWindowRect(Rect& rect) override;
+    bool IsMinimized() override { return mMinimized; }
+    bool SetFullScreen(bool on) override { mFullScreen = on; return true; }
+    bool RaiseOtherInstance(const std::string&) override { return false; }
+    void* NativeWindow() override { return nullptr; }
+
+    void Present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes, const Rect* rects,
+                 int32_t count) override;
+    void Repaint() override {}
+    bool CaptureWindow(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override;
+
+    bool PollEvent(Event& event) override;
+    bool IsKeyDown(Key key) override { return mKeys[static_cast<size_t>(key)]; }
+    void GetMousePosition(int32_t& x, int32_t& y) override { x = mMouseX; y = mMouseY; }
+    bool MouseButtonsSwapped() override { return mSwapped; }
+    void SetSystemCursor(int32_t number) override { mCursor = number; }
+    void HideCursor() override { mCursor = -1; }
+
+    BoxResult MessageBox(const std::string& textSjis, const std::string& captionSjis, BoxKind kind) override;
+    int32_t ErrorBoxCount() const override { return mErrorBoxes; }
+
+private:
+    HeadlessOptions mOptions;
+    uint32_t mClock = 0;
+    int64_t mPass = 0;
+    std::vector<ScriptAction> mScript;
+    size_t mScriptNext = 0;
+    std::deque<Event> mEvents;
+    bool mKeys[static_cast<size_t>(Key::Count)] = {};
+    // Before the first scripted move the pointer is somewhere outside the window.
+    int32_t mMouseX = -10000, mMouseY = -10000;
+    bool mSwapped = false;
+    bool mWindow = false, mShown = false, mMinimized = false, mFullScreen = false;
+    int32_t mX = 0, mY = 0, mWidth = 0, mHeight = 0;
+    std::vector<uint32_t> mImage;
+    int32_t mCursor = 0;
+    int32_t mErrorBoxes = 0;
+    std::vector<std::string> mBoxes;
+};
+
+}  // namespace platform

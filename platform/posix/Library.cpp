@@ -1,0 +1,23 @@
+// Run-time libraries through the dynamic loader.
+
+#include "platform/Library.h"
+
+#include <dlfcn.h>
+
+namespace platform {
+
+void* OpenLibrary(const std::string& absolutePath) {
+    // Only absolute paths: a bare name would make the loader search for it.
+    if (absolutePath.empty() || absolutePath[0] != '/') return nullptr;
+    return ::dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void* LibrarySymbol(void* library, const char* name) {
+    return library ? ::dlsym(library, name) : nullptr;
+}
+
+void CloseLibrary(void* library) {
+    if (library) ::dlclose(library);
+}
+
+}  // namespace platform

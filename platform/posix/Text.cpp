@@ -1,0 +1,84 @@
+// Shift-JIS <-> UTF-8 through iconv (code page 932, which also covers the
+// vendor characters that Windows games use).
+
+#include "platform/Text.h"
+
+#include <errno.h>
+#include <iconv.h>
+
+#include "platform/Sjis.h"
+
+namespace platform {
+
+namespace {
+
+// Converts one whole buffer; stops at the first invalid or unconvertible
+// sequence and reports its offset.
+bool Convert(const char* to, const char* from, std::string_view in, std::string& out, size_t& bad) {
+    out.clear();
+    bad = 0;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    std::string buf(in.size() * 4 + 16, '\0');
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = buf.data();
+    size_t dstLeft = buf.size();
+    const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    const bool ok = r != static_cast<size_t>(-1);
+    out.assign(buf.data(), buf.size() - dstLeft);
+    bad = in.size() - srcLeft;
+    iconv_close(cd);
+    return ok;
+}
+
+}  // namespace
+
+std::string SjisToUtf8(std::string_view sjis) {
+    std::string out;
+    std::string piece;
+    size_t i = 0;
+    // Convert character by character around bad sequences so one stray byte
+    // does not lose the rest of a message.
+    while (i < sjis.size()) {
+        size_t bad = 0;
+        if (Convert("UTF-8", "CP932", sjis.substr(i), piece, bad)) {
+            out += piece;
+            break;
+        }
+        out += piece;
+        i += bad;
+        out += "\xEF\xBF\xBD";
+        const uint8_t b = static_cast<uint8_t>(sjis[i]);
+        i += (IsSjisLeadByte(b) && i + 1 < sjis.size()) ? 2 : 1;
+    }
+    return out;
+}
+
+bool Utf8ToSjis(std::string_view utf8, std::string& out, size_t* badOffset) {
+    size_t bad = 0;
+    const bool ok = Convert("CP932", "UTF-8", utf8, out, bad);
+    if (badOffset) *badOffset = ok ? utf8.size() : bad;
+    return ok;
+}
+
+std::string Utf8ToSjisLossy(std::string_view utf8) {
+    std::string out, piece;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        size_t bad = 0;
+        if (Convert("CP932", "UTF-8", utf8.substr(i), piece, bad)) {
+            out += piece;
+            break;
+        }
+        out += piece;
+        out += '?';
+        i += bad;
+        // Skip the whole UTF-8 sequence that failed.
+        ++i;
+        while (i < utf8.size() && (static_cast<uint8_t>(utf8[i]) & 0xC0) == 0x80) ++i;
+    }
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,367 @@
+// The SDL2 platform: one window, a streaming texture that receives only the
+// dirty rectangles of each frame, SDL's clock, keyboard and mouse state, and
+// SDL's message boxes.
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/System.h"
+#include "platform/Text.h"
+
+namespace platform {
+
+namespace {
+
+class SdlSystem final : public System {
+public:
+    ~SdlSystem() override {
+        DestroyWindow();
+        for (SDL_Cursor*& c : mCursors) {
+            if (c) SDL_FreeCursor(c);
+            c = nullptr;
+        }
+        SDL_Quit();
+    }
+
+    bool Init(std::string& error) {
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+        // The engine samples the buttons itself; a click that activates the
+        // window is an ordinary click.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        return true;
+    }
+
+    bool IsHeadless() const override { return false; }
+    uint32_t Milliseconds() override { return SDL_GetTicks(); }
+    void BeginLoopPass() override {}
+    void WaitForEvents(uint32_t ms) override {
+        if (ms > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+    }
+    void Delay(uint32_t ms) override { SDL_Delay(ms); }
+
+    bool GetDesktop(DisplayInfo& info) override {
+        SDL_DisplayMode mode;
+        SDL_Rect bounds;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || SDL_GetDisplayBounds(0, &bounds) != 0) return false;
+        info.left = bounds.x;
+        info.top = bounds.y;
+        info.width = mode.w;
+        info.height = mode.h;
+        info.bitsPerPixel = static_cast<int32_t>(SDL_BITSPERPIXEL(mode.format));
+        if (info.bitsPerPixel < 16) info.bitsPerPixel = 32;  // some drivers report 0 for their native format
+        info.refreshRate = mode.refresh_rate;
+        return true;
+    }
+
+    bool CreateWindow(const std::string& captionUtf8, int32_t x, int32_t y, int32_t width, int32_t height) override {
+        DestroyWindow();
+        mWindow = SDL_CreateWindow(captionUtf8.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN);
+        if (!mWindow) return false;
+        mRenderer = SDL_CreateRenderer(mWindow, -1, 0);
+        if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+        if (!mRenderer) {
+            DestroyWindow();
+            return false;
+        }
+        SDL_RenderSetLogicalSize(mRenderer, width, height);
+        mTexture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!mTexture) {
+            DestroyWindow();
+            return false;
+        }
+        mWidth = width;
+        mHeight = height;
+        mImage.assign(static_cast<size_t>(width) * height, 0xFF000000u);
+        SDL_UpdateTexture(mTexture, nullptr, mImage.data(), width * 4);
+        SDL_StartTextInput();
+        return true;
+    }
+
+    void DestroyWindow() override {
+        if (mTexture) SDL_DestroyTexture(mTexture);
+        if (mRenderer) SDL_DestroyRenderer(mRenderer);
+        if (mWindow) SDL_DestroyWindow(mWindow);
+        mTexture = nullptr;
+        mRenderer = nullptr;
+        mWindow = nullptr;
+    }
+
+    void ShowWindow() override {
+        if (!mWindow) return;
+        SDL_ShowWindow(mWindow);
+        SDL_RaiseWindow(mWindow);
+        Repaint();
+    }
+    void RestoreWindow() override {
+        if (mWindow) SDL_RestoreWindow(mWindow);
+    }
+    void MinimizeWindow() override {
+        if (mWindow) SDL_MinimizeWindow(mWindow);
+    }
+
+    // The engine keeps the outer corner of the window; SDL places the client area.
+    void MoveWindow(int32_t x, int32_t y) override {
+        if (!mWindow) return;
+        int top = 0, left = 0;
+        SDL_GetWindowBordersSize(mWindow, &top, &left, nullptr, nullptr);
+        SDL_SetWindowPosition(mWindow, x + left, y + top);
+    }
+    bool GetWindowRect(Rect& rect) override {
+        if (!mWindow) return false;
+        int x, y, w, h, top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowPosition(mWindow, &x, &y);
+        SDL_GetWindowSize(mWindow, &w, &h);
+        SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right);
+        rect = {x - left, y - top, x + w + right, y + h + bottom};
+        return true;
+    }
+    bool IsMinimized() override {
+        return mWindow && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) != 0;
+    }
+    bool SetFullScreen(bool on) override {
+        if (!mWindow) return false;
+        return SDL_SetWindowFullscreen(mWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    }
+    bool RaiseOtherInstance(const std::string&) override { return false; }
+    void* NativeWindow() override { return mWindow; }
+
+    void Present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes, const Rect* rects,
+                 int32_t count) override {
+        if (!mWindow || !pixels) return;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t l = std::max(rects[i].left, 0), t = std::max(rects[i].top, 0);
+            const int32_t r = std::min({rects[i].right, width, mWidth});
+            const int32_t b = std::min({rects[i].bottom, height, mHeight});
+            if (r <= l || b <= t) continue;
+            const auto* src = reinterpret_cast<const uint8_t*>(pixels);
+            for (int32_t y = t; y < b; ++y) {
+                std::memcpy(&mImage[static_cast<size_t>(y) * mWidth + l],
+                            src + static_cast<ptrdiff_t>(y) * pitchBytes + l * 4, static_cast<size_t>(r - l) * 4);
+            }
+            const SDL_Rect area{l, t, r - l, b - t};
+            SDL_UpdateTexture(mTexture, &area, &mImage[static_cast<size_t>(t) * mWidth + l], mWidth * 4);
+        }
+        Repaint();
+    }
+
+    void Repaint() override {
+        if (!mRenderer) return;
+        SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(mRenderer);
+        SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
+        SDL_RenderPresent(mRenderer);
+    }
+
+    bool CaptureWindow(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override {
+        if (!mWindow) return false;
+        pixels = mImage;
+        for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+        width = mWidth;
+        height = mHeight;
+        return true;
+    }
+
+    bool PollEvent(Event& event) override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (Translate(e, event)) return true;
+        }
+        return false;
+    }
+
+    bool IsKeyDown(Key key) override {
+        if (key == Key::LButton || key == Key::RButton) {
+            int gx, gy;
+            const uint32_t buttons = SDL_GetGlobalMouseState(&gx, &gy);
+            return (buttons & SDL_BUTTON(key == Key::LButton ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT)) != 0;
+        }
+        const uint8_t* state = SDL_GetKeyboardState(nullptr);
+        switch (key) {
+            case Key::Enter: return state[SDL_SCANCODE_RETURN] || state[SDL_SCANCODE_KP_ENTER];
+            case Key::Escape: return state[SDL_SCANCODE_ESCAPE];
+            case Key::Ctrl: return state[SDL_SCANCODE_LCTRL] || state[SDL_SCANCODE_RCTRL];
+            case Key::Shift: return state[SDL_SCANCODE_LSHIFT] || state[SDL_SCANCODE_RSHIFT];
+            case Key::Space: return state[SDL_SCANCODE_SPACE];
+            case Key::Tab: return state[SDL_SCANCODE_TAB];
+            case Key::Up: return state[SDL_SCANCODE_UP];
+            case Key::Down: return state[SDL_SCANCODE_DOWN];
+            case Key::Left: return state[SDL_SCANCODE_LEFT];
+            case Key::Right: return state[SDL_SCANCODE_RIGHT];
+            case Key::PageUp: return state[SDL_SCANCODE_PAGEUP];
+            case Key::PageDown: return state[SDL_SCANCODE_PAGEDOWN];
+            case Key::Z: return state[SDL_SCANCODE_Z];
+            case Key::X: return state[SDL_SCANCODE_X];
+            case Key::LAlt: return state[SDL_SCANCODE_LALT];
+            case Key::RAlt: return state[SDL_SCANCODE_RALT];
+            default: return false;
+        }
+    }
+
+    // The pointer relative to the client area, also when it is outside the
+    // window, so that clicks outside can be told apart from clicks inside.
+    void GetMousePosition(int32_t& x, int32_t& y) override {
+        int gx = 0, gy = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        int wx = 0, wy = 0;
+        if (mWindow) SDL_GetWindowPosition(mWindow, &wx, &wy);
+        x = gx - wx;
+        y = gy - wy;
+        // In full screen the picture is scaled into the display.
+        if (mWindow && mRenderer && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+            float lx, ly;
+            SDL_RenderWindowToLogical(mRenderer, x, y, &lx, &ly);
+            x = static_cast<int32_t>(lx);
+            y = static_cast<int32_t>(ly);
+        }
+    }
+
+    // SDL already reports the buttons by their logical meaning.
+    bool MouseButtonsSwapped() override { return false; }
+
+    void SetSystemCursor(int32_t number) override {
+        static constexpr SDL_SystemCursor kCursors[16] = {
+            SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_WAIT,     SDL_SYSTEM_CURSOR_WAITARROW, SDL_SYSTEM_CURSOR_ARROW,
+            SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_HAND,    SDL_SYSTEM_CURSOR_IBEAM,     SDL_SYSTEM_CURSOR_ARROW,
+            SDL_SYSTEM_CURSOR_NO,       SDL_SYSTEM_CURSOR_SIZEALL,  SDL_SYSTEM_CURSOR_SIZEALL,   SDL_SYSTEM_CURSOR_SIZENESW,
+            SDL_SYSTEM_CURSOR_SIZENS,   SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZEWE,    SDL_SYSTEM_CURSOR_ARROW,
+        };
+        if (number < 0 || number >= 16) number = 0;
+        if (!mCursors[number]) mCursors[number] = SDL_CreateSystemCursor(kCursors[number]);
+        if (mCursors[number]) SDL_SetCursor(mCursors[number]);
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+    void HideCursor() override { SDL_ShowCursor(SDL_DISABLE); }
+
+    BoxResult MessageBox(const std::string& textSjis, const std::string& captionSjis, BoxKind kind) override {
+        const std::string text = SjisToUtf8(textSjis);
+        const std::string caption = SjisToUtf8(captionSjis);
+        SDL_MessageBoxButtonData ok[] = {
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"}};
+        SDL_MessageBoxButtonData yesNo[] = {
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "No"},
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+        };
+        SDL_MessageBoxData data{};
+        data.flags = kind == BoxKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+        data.window = mWindow;
+        data.title = caption.c_str();
+        data.message = text.c_str();
+        data.numbuttons = kind == BoxKind::Error ? 1 : 2;
+        data.buttons = kind == BoxKind::Error ? ok : yesNo;
+        if (kind == BoxKind::Error) ++mErrorBoxes;
+        int pressed = -1;
+        if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+            // Without a way to ask, an error is still reported and a question keeps the game open.
+            SDL_Log("%s: %s", caption.c_str(), text.c_str());
+            return kind == BoxKind::Error ? BoxResult::Ok : BoxResult::No;
+        }
+        if (kind == BoxKind::Error) return BoxResult::Ok;
+        return pressed == 1 ? BoxResult::Yes : BoxResult::No;
+    }
+    int32_t ErrorBoxCount() const override { return mErrorBoxes; }
+
+private:
+    bool Translate(const SDL_Event& e, Event& out) {
+        out = Event{};
+        switch (e.type) {
+            case SDL_QUIT:
+                out.type = EventType::Close;
+                return true;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: out.type = EventType::Close; return true;
+                    case SDL_WINDOWEVENT_EXPOSED: out.type = EventType::Expose; return true;
+                    case SDL_WINDOWEVENT_MOVED: {
+                        Rect r;
+                        GetWindowRect(r);
+                        out.type = EventType::Move;
+                        out.x = r.left;
+                        out.y = r.top;
+                        return true;
+                    }
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        QueueActivateApp(true);
+                        out.type = EventType::Activate;
+                        out.active = true;
+                        return true;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        QueueActivateApp(false);
+                        out.type = EventType::Activate;
+                        out.active = false;
+                        return true;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        out.type = EventType::Activate;
+                        out.active = false;
+                        out.minimized = true;
+                        return true;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        out.type = EventType::Activate;
+                        out.active = (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
+                        return true;
+                    default: return false;
+                }
+            case SDL_USEREVENT:
+                if (e.user.code == kActivateAppCode) {
+                    out.type = EventType::ActivateApp;
+                    out.active = e.user.data1 != nullptr;
+                    return true;
+                }
+                return false;
+            case SDL_MOUSEWHEEL: {
+                int dy = e.wheel.y;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+                if (dy == 0) return false;
+                out.type = EventType::Wheel;
+                out.delta = dy * 120;
+                GetMousePosition(out.x, out.y);
+                return true;
+            }
+            case SDL_TEXTINPUT: {
+                // One event per pass is enough for typed text; take the first character.
+                const auto* s = reinterpret_cast<const uint8_t*>(e.text.text);
+                uint32_t ch = s[0];
+                int extra = ch >= 0xF0 ? 3 : ch >= 0xE0 ? 2 : ch >= 0xC0 ? 1 : 0;
+                if (extra) ch &= 0x3F >> extra;
+                for (int i = 1; i <= extra && s[i]; ++i) ch = (ch << 6) | (s[i] & 0x3F);
+                out.type = EventType::Char;
+                out.ch = ch;
+                return true;
+            }
+            default: return false;
+        }
+    }
+
+    // SDL has no separate application activation; focus of the one window stands for it.
+    void QueueActivateApp(bool active) {
+        SDL_Event u{};
+        u.type = SDL_USEREVENT;
+        u.user.code = kActivateAppCode;
+        u.user.data1 = active ? this : nullptr;
+        SDL_PushEvent(&u);
+    }
+
+    static constexpr int32_t kActivateAppCode = 0x5041;
+    SDL_Window* mWindow = nullptr;
+    SDL_Renderer* mRenderer = nullptr;
+    SDL_Texture* mTexture = nullptr;
+    int32_t mWidth = 0, mHeight = 0;
+    std::vector<uint32_t> mImage;
+    SDL_Cursor* mCursors[16] = {};
+    int32_t mErrorBoxes = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<System> CreateSdlSystem(std::string& error) {
+    auto sys = std::make_unique<SdlSystem>();
+    if (!sys->Init(error)) return nullptr;
+    return sys;
+}
+
+}  // namespace platform

@@ -1,0 +1,156 @@
+#include "save/SaveData.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "app/MainWindow.h"
+#include "app/Trace.h"
+#include "platform/Sjis.h"
+
+CSaveData::CSaveData() = default;
+
+CSaveData::~CSaveData() { Release(); }
+
+bool CSaveData::Initialize() {
+    TracePush("CSaveData::Initialize");
+    Release();
+    try {
+        mState.assign(kStateSize, 0);
+        mKidoku.assign(kKidokuRecords, KidokuRecord{});
+    } catch (const std::bad_alloc&) {
+        Release();
+        return false;
+    }
+    mStateSize = 0;
+    mThumbMode = 0;
+    const int32_t minusOne = -1;
+    std::memset(mThumbParam, 0, sizeof mThumbParam);
+    std::memcpy(mThumbParam, &minusOne, sizeof minusOne);
+    mConfig = SaveConfigRecord{};
+    mConfigEx.characterCount = 256;
+    mConfigEx.currentCharacter = 0;
+    return true;
+}
+
+void CSaveData::Release() {
+    TracePush("CSaveData::Release");
+    mState.clear();
+    mState.shrink_to_fit();
+    mStateSize = 0;
+    for (KidokuRecord& r : mKidoku) {
+        r.bits.clear();
+        r.bits.shrink_to_fit();
+        r.name[0] = 0;
+    }
+    mKidoku.clear();
+}
+
+bool CSaveData::ReadConfigEx() {
+    TracePush("CSaveData::ReadConfigEx");
+    if (!gpMainWindow) return false;
+    const CSettings& ini = gpMainWindow->GetSettings();
+    mConfigEx.noneEffect = ini.GetInt("ConfigEx", "NoneEffect", 0) != 0;
+    // The settings file never holds a slower effect speed than normal.
+    mConfigEx.frameSpeed = ini.GetInt("ConfigEx", "FrameSpeed", 1);
+    if (mConfigEx.frameSpeed < 1) mConfigEx.frameSpeed = 1;
+    mConfigEx.altAndEnter = ini.GetInt("ConfigEx", "AltAndEnter", 0) != 0;
+    mConfigEx.systemSE = ini.GetInt("ConfigEx", "SystemSE", 1) != 0;
+    mConfigEx.nonePause = ini.GetInt("ConfigEx", "NonePause", 0) != 0;
+    mConfigEx.bgmSmallVolume = ini.GetInt("ConfigEx", "BGMSmallVolume", 0) != 0;
+    for (int32_t i = 0; i < 256; ++i) {
+        char section[16];
+        std::snprintf(section, sizeof section, "char%03d", i);
+        CharacterConfig& c = mConfigEx.characters[i];
+        c.voiceOn = ini.GetInt(section, "voice", 1) != 0 ? 1 : 0;
+        const std::string color = ini.GetString(section, "color", "255,255,255,255");
+        int a = 255, r = 255, g = 255, b = 255;
+        // A colour that does not parse as four numbers keeps white.
+        if (std::sscanf(color.c_str(), "%d,%d,%d,%d", &a, &r, &g, &b) != 4) a = r = g = b = 255;
+        c.a = static_cast<uint8_t>(a);
+        c.r = static_cast<uint8_t>(r);
+        c.g = static_cast<uint8_t>(g);
+        c.b = static_cast<uint8_t>(b);
+    }
+    return true;
+}
+
+bool CSaveData::WriteConfigEx() {
+    TracePush("CSaveData::WriteConfigEx");
+    if (!gpMainWindow) return false;
+    const CSettings& ini = gpMainWindow->GetSettings();
+    auto num = [](int32_t v) { return std::to_string(v); };
+    bool ok = ini.WriteString("ConfigEx", "NoneEffect", num(mConfigEx.noneEffect));
+    ok = ini.WriteString("ConfigEx", "FrameSpeed", num(mConfigEx.frameSpeed)) && ok;
+    ok = ini.WriteString("ConfigEx", "AltAndEnter", num(mConfigEx.altAndEnter)) && ok;
+    ok = ini.WriteString("ConfigEx", "SystemSE", num(mConfigEx.systemSE)) && ok;
+    ok = ini.WriteString("ConfigEx", "NonePause", num(mConfigEx.nonePause)) && ok;
+    ok = ini.WriteString("ConfigEx", "BGMSmallVolume", num(mConfigEx.bgmSmallVolume)) && ok;
+    const int32_t count = mConfigEx.characterCount < 0 ? 0 : mConfigEx.characterCount > 256 ? 256 : mConfigEx.characterCount;
+    for (int32_t i = 0; i < count; ++i) {
+        char section[16], color[64];
+        std::snprintf(section, sizeof section, "char%03d", i);
+        const CharacterConfig& c = mConfigEx.characters[i];
+        std::snprintf(color, sizeof color, "%d,%d,%d,%d", c.a, c.r, c.g, c.b);
+        ok = ini.WriteString(section, "voice", num(c.voiceOn)) && ok;
+        ok = ini.WriteString(section, "color", color) && ok;
+    }
+    return ok;
+}
+
+void CSaveData::SetSnrName(const char* name) {
+    TracePush("CSaveData::SetSnrName");
+    platform::SjisCopyCut(mSnrName, sizeof mSnrName, name ? name : "");
+}
+
+KidokuRecord* CSaveData::SearchKidokuBuff(const char* name) {
+    TracePush("CSaveData::SearchKidokuBuff");
+    if (!name || mKidoku.empty()) return nullptr;
+    // The key is the name up to its first '.', cut to the record's 63 bytes.
+    char key[64];
+    size_t n = 0;
+    while (name[n] != 0 && name[n] != '.') ++n;
+    std::string cut(name, n);
+    platform::SjisCopyCut(key, sizeof key, cut.c_str());
+    for (KidokuRecord& r : mKidoku) {
+        if (!r.bits.empty() && std::strlen(r.name) == std::strlen(key) && platform::SjisCompareNoCase(r.name, key) == 0)
+            return &r;
+    }
+    for (KidokuRecord& r : mKidoku) {
+        if (r.bits.empty()) {
+            std::memcpy(r.name, key, sizeof key);
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+void CSaveData::SetupKidoku(KidokuRecord* record, int32_t k) {
+    TracePush("CSaveData::SetupKidoku");
+    if (!record || k < 0) return;
+    if (record->bits.empty()) record->bits.assign(1024, 0);
+    const size_t needed = static_cast<size_t>(k) / 8 + 1;
+    if (record->bits.size() < needed) {
+        // Whole kilobytes with one spare, so growth is rare (1126 bytes needed -> 2048).
+        const size_t size = needed / 1024 * 1024 + 1024;
+        record->bits.resize(size, 0);
+    }
+}
+
+bool CSaveData::CheckKidokuFlag(int32_t k) {
+    TracePush("CSaveData::CheckKidokuFlag");
+    if (k < 0) return false;
+    KidokuRecord* r = SearchKidokuBuff(mSnrName);
+    if (!r) return false;
+    SetupKidoku(r, k);
+    return (r->bits[static_cast<size_t>(k) / 8] >> (k % 8)) & 1;
+}
+
+void CSaveData::SetKidokuFlag(int32_t k) {
+    TracePush("CSaveData::SetKidokuFlag");
+    if (k < 0) return;
+    KidokuRecord* r = SearchKidokuBuff(mSnrName);
+    if (!r) return;
+    SetupKidoku(r, k);
+    r->bits[static_cast<size_t>(k) / 8] |= static_cast<uint8_t>(1u << (k % 8));
+}

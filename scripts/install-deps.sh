@@ -1,0 +1,41 @@
+#!/bin/sh
+# Installs everything Pelkora needs to build, play and test, from Debian's packages.
+# Usage: scripts/install-deps.sh [--tests]
+set -eu
+
+packages="
+  build-essential cmake ninja-build pkg-config
+  libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev
+  libogg-dev libvorbis-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  fonts-ipafont-gothic
+"
+test_packages="
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  libpixman-1-dev
+  xvfb xauth
+  ffmpeg vorbis-tools
+  libsixel-examples sound-theme-freedesktop
+"
+
+want="$packages"
+if [ "${1:-}" = "--tests" ]; then
+  want="$want $test_packages"
+fi
+
+missing=""
+for p in $want; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+
+if [ -n "$missing" ]; then
+  SUDO=""
+  if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  # shellcheck disable=SC2086
+  $SUDO apt-get install -y -qq --no-install-recommends $missing
+fi
