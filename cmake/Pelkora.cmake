@@ -38,3 +38,22 @@ function(pk_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "PK_SOURCE_DIR=${PROJECT_SOURCE_DIR};PK_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
+
+# pk_fuzzer(NAME SOURCES... [DEPS libs...])
+# A libFuzzer target (only with -DPK_FUZZ=ON, built with clang).
+function(pk_fuzzer name)
+  cmake_parse_arguments(PK "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${PK_SOURCES} ${PK_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE pk_options ${PK_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+endfunction()
+
+# pk_bench(NAME SOURCES... [DEPS libs...])
+# A Google Benchmark program.
+function(pk_bench name)
+  cmake_parse_arguments(PK "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${PK_SOURCES} ${PK_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE pk_options ${PK_DEPS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()
