@@ -5,10 +5,21 @@
 
 #include <cstdio>
 
+#include <algorithm>
+
 #include "app/Trace.h"
+#include "flow/RootFlow.h"
+#include "graphics/sprite/SpriteCache.h"
+#include "input/Input.h"
+#include "platform/Font.h"
 #include "platform/System.h"
 #include "platform/Text.h"
+#include "present/DIBScreenBuffer.h"
+#include "resources/FileJoin.h"
 #include "save/SaveData.h"
+#include "sound/BGMBuffer.h"
+#include "transition/EffectParam.h"
+#include "ui/DIBBaseScreen.h"
 
 namespace {
 
@@ -35,6 +46,19 @@ void CMainWindow::SetPaths(const std::string& instPath, const std::string& write
     mSettings.Initialize(instPath + "Novel.ini", writePath + "Novel.ini");
 }
 
+namespace {
+
+// The six archives in the order they are opened.
+struct ArchiveRow {
+    const char* name;
+    const char* ext;
+};
+constexpr ArchiveRow kArchives[kArcCount] = {
+    {"DATA", ".DAT"}, {"MGD", ".MGD"}, {"MSD", ".MSD"}, {"SE", ".OGG"}, {"BGM", ".OGG"}, {"VOICE", ".OGG"},
+};
+
+}  // namespace
+
 bool CMainWindow::Create() {
     TracePush("CMainWindow::Create");
     platform::System* sys = platform::GetSystem();
@@ -52,6 +76,18 @@ bool CMainWindow::Create() {
         if (std::sscanf(pos.c_str(), "%d,%d", &px, &py) == 2) {
             x = px;
             y = py;
+        }
+    }
+
+    for (int32_t i = 0; i < kArcCount; ++i) {
+        mpFileJoin[i] = new CFileJoin;
+        if (!mpFileJoin[i]->Initialize(mInstPath.c_str(), kArchives[i].name, kArchives[i].ext)) {
+            // "MainWindow:FileJoin\n連結ファイル %s を読み込めません。"
+            ErrorMsg("MainWindow:FileJoin\n\x98" "A\x8C\x8B\x83t\x83@\x83" "C\x83\x8B %s \x82\xF0\x93\xC7\x82\xDD\x8D\x9E"
+                     "\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x81" "B",
+                     kArchives[i].name);
+            PostClose();
+            return false;
         }
     }
 
@@ -74,6 +110,19 @@ bool CMainWindow::Create() {
     mWindowRect[3] = y + kClientHeight;
     if (!CreateWnd(GetTitle(), x, y, kClientWidth, kClientHeight)) return false;
 
+    platform::SetFontFile(mGameConfig.fontFile);
+    mpSpriteCache = new CSpriteCache;
+    if (!mpSpriteCache->Initialize(mpFileJoin[kArcMGD])) return false;
+    mpScreenBuffer = new CDIBScreenBuffer;
+    if (!mpScreenBuffer->Initialize()) return false;
+    mpInput = new CInput;
+    if (!mpInput->Initialize(mpFileJoin[kArcDATA])) return false;
+
+    mpBGMBuffer = new CBGMBuffer;
+    if (!mpBGMBuffer->Initialize(mpFileJoin[kArcBGM])) return false;
+    mpBGMBuffer->SetMute(!config.bgmOn);
+    mpBGMBuffer->SetVolume(config.bgmVolume);
+
     StartGame();
     sys->ShowWindow();
     mMonitor.Load(mOptions.monitor,
@@ -89,9 +138,24 @@ CDIBBaseScreen* CMainWindow::GetStartGameScreen() {
 
 void CMainWindow::StartGame() {
     TracePush("CMainWindow::StartGame");
-    // The screen flow arrives with the screens; without it the game cannot start.
-    mCloseWithoutPrompt = 1;
-    PostClose();
+    mpRootFlow = new CRootFlow;
+    if (!mpRootFlow->Initialize()) {
+        // A half-made flow is never moved.
+        delete mpRootFlow;
+        mpRootFlow = nullptr;
+    }
+    CDIBBaseScreen* first = mpRootFlow ? GetStartGameScreen() : nullptr;
+    if (!first) {
+        mCloseWithoutPrompt = 1;
+        PostClose();
+        return;
+    }
+    EffectParam effect;
+    first->GetCallEffectParam(&effect);
+    if (effect.type == kEffectNone) effect = EffectParam::Make(kEffectBlt, 1);
+    mpRootFlow->ChangeScreen(effect, nullptr, nullptr, first, false);
+    mRunning = 1;
+    mLastFrameTime = platform::GetSystem()->Milliseconds();
 }
 
 bool CMainWindow::OnIdle() {
@@ -102,7 +166,7 @@ bool CMainWindow::OnIdle() {
     const uint32_t now = sys->Milliseconds();
     const uint32_t d = now - mLastFrameTime;
     if (d >= static_cast<uint32_t>(kFrameMs)) {
-        mOverrun = static_cast<int32_t>(d - kFrameMs > 0x7FFFFFFF ? 0x7FFFFFFF : d - kFrameMs);
+        mOverrun = static_cast<int32_t>(std::min<uint32_t>(d - kFrameMs, kFrameMs));
     } else if (!moviePlaying) {
         // Not yet time: wait for the rest of the frame (or an event), never spin.
         sys->WaitForEvents(kFrameMs - d);
@@ -116,6 +180,20 @@ bool CMainWindow::OnIdle() {
     ++mFrameCount;
 
     if (!mPaused) {
+        mpInput->Poll();
+        const bool altHeld = mpInput->GetKey(kKeyLAlt).held || mpInput->GetKey(kKeyRAlt).held;
+        if (mpSaveData->ConfigExt().altAndEnter && altHeld && mpInput->GetKey(kKeyEnter).pressed) {
+            SetDisplayMode(mFullScreenNow ? 0 : 1);
+            mpSaveData->Config().fullScreen = mFullScreenNow;
+        } else {
+            mpScreenBuffer->BeginFrame(mFrameStep);
+            mpBGMBuffer->Move(mFrameStep);
+            if (mRunning) {
+                mpRootFlow->Move();
+                if (mRunning) mpScreenBuffer->MakeUpdateList();
+            }
+            mpRootFlow->Draw(mpScreenBuffer->GetBackImage());
+        }
         Present();
     }
 
@@ -127,10 +205,13 @@ bool CMainWindow::OnIdle() {
 }
 
 void CMainWindow::Present() {
+    if (mpScreenBuffer) mpScreenBuffer->Present();
 }
 
 void CMainWindow::EndGame() {
     TracePush("CMainWindow::EndGame");
+    delete mpRootFlow;
+    mpRootFlow = nullptr;
 }
 
 void CMainWindow::PauseGame(bool pause) {
@@ -140,6 +221,7 @@ void CMainWindow::PauseGame(bool pause) {
     } else {
         if (--mPauseCount > 0) return;
     }
+    if (mpBGMBuffer) mpBGMBuffer->SetPause(pause);
     mPaused = pause ? 1 : 0;
     if (platform::System* sys = platform::GetSystem()) mLastFrameTime = sys->Milliseconds();
 }
@@ -157,11 +239,21 @@ void CMainWindow::OnDestroy() {
         char pos[32];
         std::snprintf(pos, sizeof pos, "%d,%d", mWindowRect[0], mWindowRect[1]);
         mSettings.WriteString("MainWindow", "Pos", pos);
+        if (mpSaveData) mpSaveData->WriteConfigEx();
     }
-    if (mpSaveData) {
-        if (HasWindow()) mpSaveData->WriteConfigEx();
-        delete mpSaveData;
-        mpSaveData = nullptr;
+    delete mpSaveData;
+    mpSaveData = nullptr;
+    delete mpBGMBuffer;
+    mpBGMBuffer = nullptr;
+    delete mpInput;
+    mpInput = nullptr;
+    delete mpScreenBuffer;
+    mpScreenBuffer = nullptr;
+    delete mpSpriteCache;
+    mpSpriteCache = nullptr;
+    for (CFileJoin*& archive : mpFileJoin) {
+        delete archive;
+        archive = nullptr;
     }
     PostQuit(0);
 }
@@ -206,8 +298,15 @@ void CMainWindow::OnActivate(bool active, bool minimized) {
     TracePush("CMainWindow::OnActivate");
     const bool activity = active && !minimized;
     if (activity != (mLastActivity != 0)) {
+        platform::System* sys = platform::GetSystem();
+        if (mpInput) {
+            mpInput->Clear();
+            mpInput->SetActive(activity);
+            if (activity && sys) mpInput->SetActivationTime(sys->Milliseconds());
+        }
+        if (mpScreenBuffer) mpScreenBuffer->AddDirtyAll();
         if (!mpSaveData || !mpSaveData->ConfigExt().nonePause) {
-            // Sound and movie pause with the window.
+            if (mpBGMBuffer) mpBGMBuffer->SetPause(!activity);
         }
     }
     if (!active) {
@@ -230,22 +329,21 @@ void CMainWindow::OnActivateApp(bool active) {
 
 void CMainWindow::OnEraseBkGnd() {
     TracePush("CMainWindow::OnEraseBkGnd");
+    if (mpScreenBuffer) mpScreenBuffer->AddDirtyAll();
 }
 
 void CMainWindow::OnPaint() {
     TracePush("CMainWindow::OnPaint");
-    CAppBaseWindow::OnPaint();
+    if (mpScreenBuffer) mpScreenBuffer->Present();
+    else CAppBaseWindow::OnPaint();
 }
 
 void CMainWindow::OnMouseWheel(uint16_t keyFlags, int16_t delta, int32_t x, int32_t y) {
     TracePush("CMainWindow::OnMouseWheel");
-    (void)keyFlags;
-    (void)delta;
-    (void)x;
-    (void)y;
+    if (mpInput) mpInput->OnMouseWheel(keyFlags, delta, x, y);
 }
 
 void CMainWindow::OnChar(uint16_t sjisChar) {
     TracePush("CMainWindow::OnChar");
-    (void)sjisChar;
+    if (mpInput) mpInput->OnChar(sjisChar);
 }
