@@ -1,6 +1,8 @@
 #include "input/Input.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "app/Trace.h"
 #include "platform/System.h"
@@ -52,8 +54,8 @@ bool CInput::Initialize(CFileJoin* data) {
     mpData = data;
     mActive = 1;
     mActivationTime = sys ? sys->Milliseconds() : 0;
-    std::memset(mKeys, 0, sizeof mKeys);
-    std::memset(mPrevKeys, 0, sizeof mPrevKeys);
+    std::fill(std::begin(mKeys), std::end(mKeys), KeyRecord{});
+    std::fill(std::begin(mPrevKeys), std::end(mPrevKeys), KeyRecord{});
     mWheel = WheelRecord{};
     mPendingWheel = WheelRecord{};
     mSwapped = sys && sys->MouseButtonsSwapped() ? 1 : 0;
@@ -73,7 +75,7 @@ void CInput::Release() {
 
 void CInput::Clear() {
     TracePush("CInput::Clear");
-    std::memset(mKeys, 0, sizeof mKeys);
+    std::fill(std::begin(mKeys), std::end(mKeys), KeyRecord{});
     mWheel = WheelRecord{};
     mPendingWheel = WheelRecord{};
 }
@@ -88,7 +90,7 @@ void CInput::Poll() {
         return;
     }
     const int32_t prevX = mMouseX, prevY = mMouseY;
-    std::memcpy(mPrevKeys, mKeys, sizeof mKeys);
+    std::copy(std::begin(mKeys), std::end(mKeys), std::begin(mPrevKeys));
 
     // With swapped buttons the physical left button lands in the logical right record.
     auto swap = [this] {
