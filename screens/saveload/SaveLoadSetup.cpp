@@ -5,7 +5,7 @@
 
 #include "app/Trace.h"
 #include "scenario/SnrBuffer.h"
-#include "ui/SetupReader.h"
+#include "scenario/SetupReader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/SetupReader.h"
+#include "scenario/SetupReader.h"
 
 #include <cstring>
 
