@@ -1,0 +1,74 @@
+// The reference kernels (one pixel at a time, straight from PixelOps.h) and
+// the choice of the kernel set.
+
+#include "graphics/image/BlitKernels.h"
+
+#include "graphics/image/BlitKernelsSimd.h"
+#include "graphics/image/PixelOps.h"
+
+namespace blit {
+
+namespace ref {
+
+void BlendRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
+    int32_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        if (((s[i] | s[i + 1]) >> 24) == 0) continue;  // both transparent
+        d[i] = pixel::Blend(d[i], s[i], color);
+        d[i + 1] = pixel::Blend(d[i + 1], s[i + 1], color);
+    }
+    if (i < n && (s[i] >> 24) != 0) d[i] = pixel::Blend(d[i], s[i], color);
+}
+
+void BlendSkipRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
+    for (int32_t i = 0; i < n; ++i) {
+        if ((s[i] >> 24) != 0) d[i] = pixel::Blend(d[i], s[i], color);
+    }
+}
+
+void FastRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
+    for (int32_t i = 0; i < n; ++i) d[i] = pixel::Fast(s[i], color);
+}
+
+void SampleRow(const Source& src, int64_t u, int64_t v, int64_t du, int64_t dv, bool smooth, uint32_t* out,
+                  int32_t n) {
+    for (int32_t i = 0; i < n; ++i, u += du, v += dv) {
+        const SamplePos p = Locate(src, u, v, smooth);
+        const uint32_t* row = src.pixels + static_cast<size_t>(p.y) * src.width + p.x;
+        out[i] = p.mix ? pixel::Bilinear(row[0], row[1], row[src.width], row[src.width + 1], p.fx, p.fy) : row[0];
+    }
+}
+
+}  // namespace ref
+
+namespace {
+
+const Kernels kReference = {"reference", ref::BlendRow, ref::BlendSkipRow, ref::FastRow, ref::SampleRow};
+
+const Kernels* gActive = nullptr;
+
+const Kernels* Best() {
+    const Kernels* best = &kReference;
+    for (const Kernels* k : Available()) best = k;
+    return best;
+}
+
+}  // namespace
+
+const Kernels& Reference() { return kReference; }
+
+std::vector<const Kernels*> Available() {
+    std::vector<const Kernels*> sets{&kReference};
+    if (const Kernels* k = Sse2Kernels()) sets.push_back(k);
+    if (const Kernels* k = Avx2Kernels()) sets.push_back(k);
+    return sets;
+}
+
+const Kernels& Active() {
+    if (!gActive) gActive = Best();
+    return *gActive;
+}
+
+void SetActive(const Kernels* kernels) { gActive = kernels ? kernels : Best(); }
+
+}  // namespace blit

@@ -1,0 +1,67 @@
+#pragma once
+// The row kernels behind CDIBImage's blitters. Every kernel set computes the
+// formulas of PixelOps.h and gives the same bytes: the reference set is plain
+// C++ on one pixel at a time, the others are vectorised. The blitters clip
+// first and hand each kernel one row of pixels that are all inside both
+// images; the kernel is chosen once, outside the loops.
+
+#include <cstdint>
+#include <vector>
+
+namespace blit {
+
+// A source image as the sampler sees it.
+struct Source {
+    const uint32_t* pixels;
+    int32_t width, height;  // both at least 1
+};
+
+struct Kernels {
+    const char* name;
+    // Rectangle blend: Blend pixel over pairs of pixels starting at d[0]; a
+    // pair is left alone only when both source alphas are 0, and a last odd
+    // pixel is left alone when its alpha is 0.
+    void (*blendRow)(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color);
+    // Blend pixel for each pixel whose source alpha is not 0.
+    void (*blendSkipRow)(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color);
+    // Fast pixel for every pixel.
+    void (*fastRow)(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color);
+    // Samples n source pixels from the 16.16 position (u, v) stepping by (du,
+    // dv): point samples, or bilinear ones where `smooth` and the position is
+    // not in the last column or row. Positions are clamped to the source.
+    void (*sampleRow)(const Source& src, int64_t u, int64_t v, int64_t du, int64_t dv, bool smooth, uint32_t* out,
+                      int32_t n);
+};
+
+// The plain reference set, always present.
+const Kernels& Reference();
+// Every set this processor can run, the reference first.
+std::vector<const Kernels*> Available();
+// The set the blitters use: by default the fastest available.
+const Kernels& Active();
+// Makes the blitters use `kernels` (tests and benchmarks); null restores the default.
+void SetActive(const Kernels* kernels);
+
+// The source pixel for the 16.16 position (u, v): the integer position is
+// clamped into the source, and a bilinear mix of it and its right, lower and
+// lower-right neighbours is taken when `smooth` and it is not in the last
+// column or row.
+struct SamplePos {
+    int32_t x, y;    // the sampled (top-left) pixel
+    uint32_t fx, fy; // 8-bit fractions
+    bool mix;        // bilinear
+};
+inline SamplePos Locate(const Source& src, int64_t u, int64_t v, bool smooth) {
+    int64_t x = u >> 16, y = v >> 16;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    SamplePos p;
+    p.fx = static_cast<uint32_t>(u >> 8) & 255;
+    p.fy = static_cast<uint32_t>(v >> 8) & 255;
+    p.mix = smooth && x < src.width - 1 && y < src.height - 1;
+    p.x = static_cast<int32_t>(x < src.width - 1 ? x : src.width - 1);
+    p.y = static_cast<int32_t>(y < src.height - 1 ? y : src.height - 1);
+    return p;
+}
+
+}  // namespace blit

@@ -1,0 +1,22 @@
+#pragma once
+// Inside the kernel sets: the vectorised sets and the reference rows they
+// hand their leftovers to. Not for the blitters' callers.
+
+#include "graphics/image/BlitKernels.h"
+
+namespace blit {
+
+// The SSE2 set; null where the build has none.
+const Kernels* Sse2Kernels();
+// The AVX2 set; null when the build or the processor has none.
+const Kernels* Avx2Kernels();
+
+namespace ref {
+void BlendRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color);
+void BlendSkipRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color);
+void FastRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color);
+void SampleRow(const Source& src, int64_t u, int64_t v, int64_t du, int64_t dv, bool smooth, uint32_t* out,
+               int32_t n);
+}  // namespace ref
+
+}  // namespace blit

@@ -1,0 +1,162 @@
+// The SSE2 kernels (the x86-64 baseline). Channels are widened to 16-bit
+// lanes, where every product of two channels fits, so the packed formulas
+// are computed exactly as PixelOps.h writes them.
+
+#include "graphics/image/BlitKernelsSimd.h"
+
+#if defined(__SSE2__)
+
+#include <emmintrin.h>
+
+namespace blit {
+
+namespace {
+
+inline __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// mask ? a : b, lane by lane.
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// Blend pixel on two pixels in 16-bit lanes: m = (s × c) >> 8, then
+// (d × (255 − m.a) + m × m.a) >> 8, whose sum never exceeds 255 × 255.
+inline __m128i Blend2(__m128i d16, __m128i s16, __m128i c16) {
+    const __m128i m = _mm_srli_epi16(_mm_mullo_epi16(s16, c16), 8);
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, 0xFF), 0xFF);
+    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d16, ia), _mm_mullo_epi16(m, a)), 8);
+}
+
+inline __m128i Blend4(__m128i d, __m128i s, __m128i c16) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i lo = Blend2(_mm_unpacklo_epi8(d, z), _mm_unpacklo_epi8(s, z), c16);
+    const __m128i hi = Blend2(_mm_unpackhi_epi8(d, z), _mm_unpackhi_epi8(s, z), c16);
+    return _mm_packus_epi16(lo, hi);
+}
+
+// Lanes whose source alpha is 0.
+inline __m128i Transparent(__m128i s) { return _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_setzero_si128()); }
+
+inline __m128i Colour16(uint32_t color) {
+    return _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(color)), _mm_setzero_si128());
+}
+
+void BlendRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
+    const __m128i c16 = Colour16(color);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = Load(s + i);
+        const __m128i t = Transparent(sv);
+        // A pair is left alone only when both of its pixels are transparent.
+        const __m128i keep = _mm_and_si128(t, _mm_shuffle_epi32(t, _MM_SHUFFLE(2, 3, 0, 1)));
+        const int bits = _mm_movemask_epi8(keep);
+        if (bits == 0xFFFF) continue;
+        const __m128i dv = Load(d + i);
+        __m128i r = Blend4(dv, sv, c16);
+        if (bits != 0) r = Select(keep, dv, r);
+        Store(d + i, r);
+    }
+    ref::BlendRow(d + i, s + i, n - i, color);
+}
+
+void BlendSkipRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
+    const __m128i c16 = Colour16(color);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = Load(s + i);
+        const __m128i keep = Transparent(sv);
+        const int bits = _mm_movemask_epi8(keep);
+        if (bits == 0xFFFF) continue;
+        const __m128i dv = Load(d + i);
+        __m128i r = Blend4(dv, sv, c16);
+        if (bits != 0) r = Select(keep, dv, r);
+        Store(d + i, r);
+    }
+    ref::BlendSkipRow(d + i, s + i, n - i, color);
+}
+
+void FastRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
+    const __m128i c16 = Colour16(color);
+    const __m128i z = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = Load(s + i);
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, z), c16), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, z), c16), 8);
+        Store(d + i, _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+    ref::FastRow(d + i, s + i, n - i, color);
+}
+
+// Bilinear mix of two pixels whose four neighbours are given as rows of
+// 16-bit lanes (pixel 0 low, pixel 1 high). The mix is taken across first,
+// (255 − fx) p00 + fx p01 ≤ 65025 fitting 16 bits, then down in 32 bits;
+// the sum equals the four-weight formula exactly.
+inline __m128i Mix2(__m128i p00, __m128i p01, __m128i p10, __m128i p11, __m128i fx, __m128i fy) {
+    const __m128i k255 = _mm_set1_epi16(255);
+    const __m128i ifx = _mm_sub_epi16(k255, fx), ify = _mm_sub_epi16(k255, fy);
+    const __m128i r0 = _mm_add_epi16(_mm_mullo_epi16(p00, ifx), _mm_mullo_epi16(p01, fx));
+    const __m128i r1 = _mm_add_epi16(_mm_mullo_epi16(p10, ifx), _mm_mullo_epi16(p11, fx));
+    const __m128i lo0 = _mm_mullo_epi16(r0, ify), hi0 = _mm_mulhi_epu16(r0, ify);
+    const __m128i lo1 = _mm_mullo_epi16(r1, fy), hi1 = _mm_mulhi_epu16(r1, fy);
+    const __m128i a = _mm_add_epi32(_mm_unpacklo_epi16(lo0, hi0), _mm_unpacklo_epi16(lo1, hi1));
+    const __m128i b = _mm_add_epi32(_mm_unpackhi_epi16(lo0, hi0), _mm_unpackhi_epi16(lo1, hi1));
+    return _mm_packs_epi32(_mm_srli_epi32(a, 16), _mm_srli_epi32(b, 16));
+}
+
+inline __m128i LoadPair(const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+
+// Two fractions as 16-bit lanes, the first pixel's in the low four.
+inline __m128i Fractions(uint32_t f0, uint32_t f1) {
+    return _mm_set_epi16(static_cast<short>(f1), static_cast<short>(f1), static_cast<short>(f1),
+                         static_cast<short>(f1), static_cast<short>(f0), static_cast<short>(f0),
+                         static_cast<short>(f0), static_cast<short>(f0));
+}
+
+void SampleRow(const Source& src, int64_t u, int64_t v, int64_t du, int64_t dv, bool smooth, uint32_t* out,
+               int32_t n) {
+    if (!smooth) {
+        ref::SampleRow(src, u, v, du, dv, false, out, n);
+        return;
+    }
+    const __m128i z = _mm_setzero_si128();
+    const size_t w = static_cast<size_t>(src.width);
+    int32_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const SamplePos a = Locate(src, u, v, true);
+        const SamplePos b = Locate(src, u + du, v + dv, true);
+        if (!a.mix || !b.mix) {
+            ref::SampleRow(src, u, v, du, dv, true, out + i, 2);
+        } else {
+            const uint32_t* ra = src.pixels + a.y * w + a.x;
+            const uint32_t* rb = src.pixels + b.y * w + b.x;
+            // [a00, b00, a01, b01] and the row below.
+            const __m128i top = _mm_unpacklo_epi32(LoadPair(ra), LoadPair(rb));
+            const __m128i bot = _mm_unpacklo_epi32(LoadPair(ra + w), LoadPair(rb + w));
+            const __m128i mix = Mix2(_mm_unpacklo_epi8(top, z), _mm_unpackhi_epi8(top, z), _mm_unpacklo_epi8(bot, z),
+                                     _mm_unpackhi_epi8(bot, z), Fractions(a.fx, b.fx), Fractions(a.fy, b.fy));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(mix, mix));
+        }
+        u += 2 * du;
+        v += 2 * dv;
+    }
+    ref::SampleRow(src, u, v, du, dv, true, out + i, n - i);
+}
+
+const Kernels kSse2 = {"sse2", BlendRow, BlendSkipRow, FastRow, SampleRow};
+
+}  // namespace
+
+const Kernels* Sse2Kernels() { return &kSse2; }
+
+}  // namespace blit
+
+#else
+
+namespace blit {
+const Kernels* Sse2Kernels() { return nullptr; }
+}  // namespace blit
+
+#endif
