@@ -39,6 +39,8 @@ public:
     void SetPause(bool pause);
     void SetVolume(int32_t level) { mLevel = level; }
     void SetMute(bool mute) { mMute = mute; }
+    // A voice is playing (the music is lowered while it plays when the settings ask for it).
+    void SetVoiceFlag(bool on) { mVoiceFlag = on; }
 
     bool IsPlaying() const { return mPlaying; }
     int32_t GetFadeMode() const { return mFadeMode; }
@@ -67,4 +69,5 @@ private:
     int32_t mFadeLength = 0;
     int32_t mFadeClock = 0;
     bool mFinishFade = false;
+    bool mVoiceFlag = false;
 };
