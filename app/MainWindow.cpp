@@ -12,6 +12,7 @@
 #include "graphics/sprite/SpriteCache.h"
 #include "input/Input.h"
 #include "platform/Font.h"
+#include "platform/Sjis.h"
 #include "platform/System.h"
 #include "platform/Text.h"
 #include "present/DIBScreenBuffer.h"
@@ -229,6 +230,44 @@ void CMainWindow::PauseGame(bool pause) {
 void CMainWindow::PlaySysSE(int32_t index) {
     TracePush("CMainWindow::PlaySysSE");
     if (index < 0 || index > 2 || mSysSE[index] == 0) return;
+}
+
+bool CMainWindow::SetCursorList(int32_t index, const char* file) {
+    TracePush("CMainWindow::SetCursorList");
+    if (index < 0 || index > 255) return false;
+    CursorEntry& e = mCursors[index];
+    e.system = 0;
+    e.number = 0;
+    platform::SjisCopyCut(e.file, sizeof e.file, file ? file : "");
+    if (index == mCursorIndex) ChangeCursor(index);
+    return true;
+}
+
+bool CMainWindow::SetCursorList(int32_t index, int32_t number) {
+    TracePush("CMainWindow::SetCursorList");
+    if (index < 0 || index > 255) return false;
+    CursorEntry& e = mCursors[index];
+    e.system = 1;
+    e.number = number;
+    e.file[0] = 0;
+    if (index == mCursorIndex) ChangeCursor(index);
+    return true;
+}
+
+void CMainWindow::ChangeCursor(int32_t index) {
+    TracePush("CMainWindow::ChangeCursor");
+    if (index < 0 || index > 255) return;
+    // The pointer outside the window keeps whatever cursor the desktop gives it.
+    if (mpInput) {
+        const int32_t x = mpInput->GetMouseX(), y = mpInput->GetMouseY();
+        if (x < 0 || x > 800 || y < 0 || y > 600) return;
+    }
+    mCursorIndex = index;
+    platform::System* sys = platform::GetSystem();
+    if (!sys) return;
+    // Cursor files are shown as the standard arrow until the game's cursors can be drawn.
+    const CursorEntry& e = mCursors[index];
+    sys->SetSystemCursor(e.system ? e.number : 0);
 }
 
 void CMainWindow::OnDestroy() {

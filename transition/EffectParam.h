@@ -44,6 +44,20 @@ struct EffectParam {
     const char* NameAt(int32_t offset) const {
         return offset >= 0 && offset + kNameSize <= kDataSize ? reinterpret_cast<const char*>(data + offset) : "";
     }
+    // Writes the next parameter at `offset` and moves `offset` past it; the
+    // record keeps parameters in order, integers of 4 bytes and names of 256.
+    void PutInt(int32_t& offset, int32_t v) {
+        SetIntAt(offset, v);
+        offset += 4;
+    }
+    void PutName(int32_t& offset, const char* name) {
+        if (offset >= 0 && offset + kNameSize <= kDataSize) {
+            char* dst = reinterpret_cast<char*>(data + offset);
+            std::memset(dst, 0, kNameSize);
+            std::strncpy(dst, name ? name : "", kNameSize - 1);
+        }
+        offset += kNameSize;
+    }
     // The duration, the first parameter of every kind.
     int32_t Duration() const { return IntAt(0); }
 
