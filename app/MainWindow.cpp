@@ -17,6 +17,8 @@
 #include "platform/Text.h"
 #include "present/DIBScreenBuffer.h"
 #include "resources/FileJoin.h"
+#include "scenario/DIBSnrBaseScreen.h"
+#include "screens/saveload/SaveLoadSetup.h"
 #include "save/SaveData.h"
 #include "sound/BGMBuffer.h"
 #include "transition/EffectParam.h"
@@ -133,8 +135,19 @@ bool CMainWindow::Create() {
 
 CDIBBaseScreen* CMainWindow::GetStartGameScreen() {
     TracePush("GetStartGameScreen");
+    // The screens' set-up tables, once per process, before any screen exists.
+    SaveLoadSetupStatic();
     if (mFirstScreenFactory) return mFirstScreenFactory();
-    return nullptr;
+    // The scenario named on the command line, else the game's first scenario,
+    // started as a new game would start it.
+    SnrStartParam start;
+    platform::SjisCopyCut(start.name, sizeof start.name, mOptions.scenario.empty() ? "START" : mOptions.scenario.c_str());
+    auto* screen = new CDIBSnrBaseScreen(nullptr);
+    if (!screen->Initialize(start) || !screen->StartScenario()) {
+        delete screen;
+        return nullptr;
+    }
+    return screen;
 }
 
 void CMainWindow::StartGame() {

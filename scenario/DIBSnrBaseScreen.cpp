@@ -38,7 +38,7 @@ constexpr const char kTextParam[] =
 constexpr const char kTextRead[] =
     "\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x83G\x83\x89\x81[(\x83t\x83@\x83" "C\x83\x8B\x96\xBC\x81" "F%s)";
 
-CSaveData* Save() { return gpMainWindow ? gpMainWindow->GetSaveData() : nullptr; }
+CSaveData* SaveData() { return gpMainWindow ? gpMainWindow->GetSaveData() : nullptr; }
 
 using Handler = void (CDIBSnrBaseScreen::*)();
 struct HandlerRow {
@@ -137,7 +137,7 @@ bool CDIBSnrBaseScreen::Initialize(const SnrStartParam& start) {
     mStart = start;
     mStart.name[sizeof mStart.name - 1] = 0;
     mStart.returnMusic[sizeof mStart.returnMusic - 1] = 0;
-    CSaveData* save = Save();
+    CSaveData* save = SaveData();
     // A new game from the title clears the game's own variables; the global ones stay.
     if (save && !GetParent()) {
         for (int32_t i = 0; i < CSaveData::kGameVarCount; ++i) save->SetVar(i, 0);
@@ -163,6 +163,18 @@ bool CDIBSnrBaseScreen::Initialize(const SnrStartParam& start) {
     mWaitElapsed = 0;
     std::memset(mLatch, 0, sizeof mLatch);
     mHalted = false;
+    return true;
+}
+
+bool CDIBSnrBaseScreen::StartScenario() {
+    TracePush("CDIBSnrBaseScreen::StartScenario");
+    if (!mpBuffer) return false;
+    if (!mpBuffer->Read(mStart.name)) {
+        if (gpMainWindow) gpMainWindow->ErrorRead("CDIBSnrBaseScreen", mStart.name);
+        return false;
+    }
+    if (CSaveData* save = SaveData()) save->SetSnrName(mStart.name);
+    if (gpMainWindow) gpMainWindow->GetMonitor().OnSnrFileChange(mStart.name);
     return true;
 }
 
@@ -313,7 +325,7 @@ bool CDIBSnrBaseScreen::VarParam(const char* label, int32_t index, int32_t& var)
 }
 
 void CDIBSnrBaseScreen::SetVar(int32_t var, int32_t value) {
-    if (CSaveData* save = Save()) save->SetVar(var, value);
+    if (CSaveData* save = SaveData()) save->SetVar(var, value);
     if (gpMainWindow) gpMainWindow->GetMonitor().OnUpdateValue(var, value);
 }
 
