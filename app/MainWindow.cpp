@@ -126,10 +126,12 @@ bool CMainWindow::Create() {
     mpBGMBuffer->SetMute(!config.bgmOn);
     mpBGMBuffer->SetVolume(config.bgmVolume);
 
-    StartGame();
-    sys->ShowWindow();
+    // The monitor comes before the first screen, so that it also sees a
+    // scenario started from the command line begin.
     mMonitor.Load(mOptions.monitor,
                   mSettings.GetInt("MainWindow", "DebugWndAttach", 0) != 0 ? sys->NativeWindow() : nullptr);
+    StartGame();
+    sys->ShowWindow();
     return true;
 }
 
