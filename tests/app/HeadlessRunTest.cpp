@@ -104,19 +104,19 @@ TEST(HeadlessRun, ScenarioOptionAndMonitorSeeTheComputedValues) {
                                    "PK_TEST_MONITOR_LOG=" + Quote(log));
     EXPECT_EQ(r.status, 0) << r.err;
     std::istringstream lines(pktest::ReadFile(log));
-    std::string line, values, files;
+    std::string line, startup, values, files;
     int valueReports = 0;
     while (std::getline(lines, line)) {
         if (line.rfind("UpdateValue", 0) == 0) {
-            ++valueReports;
-            // Skip the start-up report of variables 0..999 (all 0).
-            if (line.substr(line.rfind(' ')) != " 0" || line == "UpdateValue 5 0") values += line + "\n";
+            // The interpreter reports variables 0..999 when it starts, then each change.
+            if (valueReports++ < 1000) startup += line == "UpdateValue " + std::to_string(valueReports - 1) + " 0" ? "" : line;
+            else values += line + "\n";
         }
         if (line.rfind("SnrFileChange", 0) == 0) files += line + "\n";
     }
+    EXPECT_EQ(startup, "") << "the start-up report lists variables 0..999 in order, all 0 for a new game";
     EXPECT_EQ(values, "UpdateValue 1000 42\nUpdateValue 5 40\nUpdateValue 6 3\n");
     EXPECT_EQ(files, "SnrFileChange CALC\nSnrFileChange IDLE\n");
-    EXPECT_GE(valueReports, 1000 + 3) << "variables 0..999 are reported when the interpreter starts";
     EXPECT_NE(pktest::ReadFile(log).find("Initialize null"), std::string::npos);
     EXPECT_NE(pktest::ReadFile(log).find("Release"), std::string::npos);
 }
