@@ -315,7 +315,7 @@ void CMainWindow::OnDestroy() {
 void CMainWindow::OnClose() {
     TracePush("CMainWindow::OnClose");
     platform::System* sys = platform::GetSystem();
-    if (!mCloseWithoutPrompt && mpRootFlow && sys) {
+    if (!mCloseWithoutPrompt && mpRootFlow && mpRootFlow->GetCurrentScreen() && sys) {
         PauseGame(true);
         const bool wasFull = mFullScreenNow != 0;
         if (wasFull) ChangeActivate(false);
