@@ -244,7 +244,9 @@ void CMainWindow::PauseGame(bool pause) {
 
 void CMainWindow::PlaySysSE(int32_t index) {
     TracePush("CMainWindow::PlaySysSE");
-    if (index < 0 || index > 2 || mSysSE[index] == 0) return;
+    if (index < 0 || index > 2) return;
+    ++mSysSERequests[index];
+    if (mSysSE[index] == 0) return;
 }
 
 bool CMainWindow::SetCursorList(int32_t index, const char* file) {
