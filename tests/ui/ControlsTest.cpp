@@ -31,15 +31,17 @@ std::array<int32_t, 4> CellRect(int32_t c) {
     return {0, 90, 30, 10};
 }
 
-// What a cell's colour looks like once blended onto the screen (the blend
-// scales opaque colours by 255/256).
+// What a cell's colour looks like once a control has blended it onto the
+// screen (the colour and the blend each scale an opaque colour by 255/256).
 uint32_t Drawn(int32_t c) {
     CDIBImage src, dst;
     src.Create(1, 1);
     dst.Create(1, 1);
     src.At(0, 0) = CellColor(c);
     dst.At(0, 0) = 0xFF202020u;
-    src.BltBlend(&dst, 0, 0, 0, 0, 1, 1, 0xFFFFFFFFu);
+    DIBVERTEX v;
+    src.SetVertex(&v, 0, 0, 0, 0, 1, 1, 0xFFFFFFFFu);
+    src.StretchBltBlend(&dst, v, false);
     return dst.At(0, 0) & 0xFFFFFFu;
 }
 
