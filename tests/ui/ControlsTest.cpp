@@ -32,13 +32,14 @@ std::array<int32_t, 4> CellRect(int32_t c) {
 }
 
 // What a cell's colour looks like once a control has blended it onto the
-// screen (the colour and the blend each scale an opaque colour by 255/256).
-uint32_t Drawn(int32_t c) {
+// screen over `under` (the colour scales the source's alpha to 254, so a
+// little of what is under it shows through).
+uint32_t Drawn(int32_t c, uint32_t under = 0x202020u) {
     CDIBImage src, dst;
     src.Create(1, 1);
     dst.Create(1, 1);
     src.At(0, 0) = CellColor(c);
-    dst.At(0, 0) = 0xFF202020u;
+    dst.At(0, 0) = 0xFF000000u | under;
     DIBVERTEX v;
     src.SetVertex(&v, 0, 0, 0, 0, 1, 1, 0xFFFFFFFFu);
     src.StretchBltBlend(&dst, v, false);
@@ -204,7 +205,7 @@ TEST_F(Controls, SliderFollowsADragAndStepsWithTheArrowKeys) {
     engine.RunFrames(2);
     EXPECT_EQ(Scroll()->GetScrollPos(), 100) << "clamped to the range";
     // The knob is drawn at its value: its centre at the bar's end.
-    EXPECT_EQ(Shown(497, 302), Drawn(20 + Scroll()->GetState()));
+    EXPECT_EQ(Shown(497, 302), Drawn(20 + Scroll()->GetState(), Drawn(15 + Scroll()->GetState())));
     engine.RunFrames(3);
     EXPECT_EQ(Scroll()->GetScrollPos(), 95);
     EXPECT_TRUE(Scroll()->IsForcus()) << "released over the bar, the slider keeps the focus";
