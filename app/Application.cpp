@@ -144,7 +144,7 @@ void ExitApplication() {
     platform::ReleaseInstanceLock();
 }
 
-int RunApplication(const CAppOptions& options) {
+int RunApplication(const CAppOptions& options, std::function<CDIBBaseScreen*()> firstScreen) {
     platform::System* sys = platform::GetSystem();
     if (!sys) return kExitFailed;
 
@@ -161,7 +161,7 @@ int RunApplication(const CAppOptions& options) {
     platform::InstallFaultHandler(OnFault);
 #endif
 
-    if (!InitApplication(options, paths)) {
+    if (!InitApplication(options, paths, std::move(firstScreen))) {
         ExitApplication();
         return kExitFailed;
     }
