@@ -30,10 +30,10 @@ void FastRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
     for (int32_t i = 0; i < n; ++i) d[i] = pixel::Fast(s[i], color);
 }
 
-void SampleRow(const Source& src, int64_t u, int64_t v, int64_t du, int64_t dv, bool smooth, uint32_t* out,
-                  int32_t n) {
-    for (int32_t i = 0; i < n; ++i, u += du, v += dv) {
-        const SamplePos p = Locate(src, u, v, smooth);
+void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n) {
+    int64_t u = span.u, v = span.v;
+    for (int32_t i = 0; i < n; ++i, u += span.du, v += span.dv) {
+        const SamplePos p = Locate(src, u, v, span.smooth);
         const uint32_t* row = src.pixels + static_cast<size_t>(p.y) * src.width + p.x;
         out[i] = p.mix ? pixel::Bilinear(row[0], row[1], row[src.width], row[src.width + 1], p.fx, p.fy) : row[0];
     }

@@ -11,12 +11,19 @@ const Kernels* Sse2Kernels();
 // The AVX2 set; null when the build or the processor has none.
 const Kernels* Avx2Kernels();
 
+// The span moved on by `count` samples.
+inline SampleSpan Advance(const SampleSpan& span, int64_t count) {
+    SampleSpan s = span;
+    s.u += span.du * count;
+    s.v += span.dv * count;
+    return s;
+}
+
 namespace ref {
 void BlendRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color);
 void BlendSkipRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color);
 void FastRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color);
-void SampleRow(const Source& src, int64_t u, int64_t v, int64_t du, int64_t dv, bool smooth, uint32_t* out,
-               int32_t n);
+void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n);
 }  // namespace ref
 
 }  // namespace blit

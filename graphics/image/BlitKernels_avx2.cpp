@@ -90,14 +90,88 @@ PK_AVX2 void FastRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) 
     ref::FastRow(d + i, s + i, n - i, color);
 }
 
+// Two neighbouring pixels at p and at q as [p0 p1 | q0 q1].
+PK_AVX2 inline __m128i LoadPairs(const uint32_t* p, const uint32_t* q) {
+    const __m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    return _mm_castpd_si128(_mm_loadh_pd(lo, reinterpret_cast<const double*>(q)));
+}
+
+// Bilinear samples of four positions (u, v as 16.16 in 64-bit lanes, all
+// inside the source with their neighbours), exact to the four-weight
+// formula. The pixel pairs of the upper and the lower row are loaded side by
+// side (plain loads: gathers are slow on processors with the gather-sampling
+// mitigation). Across, (255 − fx) p0 + fx p1 is taken with an unsigned ×
+// signed byte product on p − 128, which cannot saturate: the result is
+// r − 32640 with |r − 32640| ≤ 32640. Down, the two offset rows are weighted
+// with (255 − fy, fy) in one signed word product, and the offsets come back
+// as 32640 × 255.
+PK_AVX2 inline __m128i Mix4(const uint32_t* px, size_t width, __m256i w, __m256i u, __m256i v, bool alphaOnly) {
+    const __m256i index = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(v, 16), w), _mm256_srli_epi64(u, 16));
+    alignas(32) uint64_t at[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    const uint32_t *a = px + at[0], *b = px + at[1], *c = px + at[2], *d = px + at[3];
+    // Per pixel, its pixel and the right neighbour as one 64-bit lane: [a, b | c, d].
+    const __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(LoadPairs(a, b)), LoadPairs(c, d), 1);
+    const __m256i bot = _mm256_inserti128_si256(_mm256_castsi128_si256(LoadPairs(a + width, b + width)),
+                                                LoadPairs(c + width, d + width), 1);
+    // Four wholly transparent neighbourhoods mix to alpha 0, which is all a blend looks at.
+    if (alphaOnly && _mm256_testz_si256(_mm256_or_si256(top, bot), _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) {
+        return _mm_setzero_si128();
+    }
+    // Channel by channel, the pixel next to its right neighbour, each offset by −128.
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,
+                                                0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+    // Byte pairs (255 − fx, fx): fx is byte 1 of each position, 9 for the second of a lane.
+    const __m256i pickX = _mm256_setr_epi8(1, 1, 1, 1, 1, 1, 1, 1, 9, 9, 9, 9, 9, 9, 9, 9,
+                                           1, 1, 1, 1, 1, 1, 1, 1, 9, 9, 9, 9, 9, 9, 9, 9);
+    const __m256i wx = _mm256_xor_si256(_mm256_shuffle_epi8(u, pickX), _mm256_set1_epi16(0x00FF));
+    const __m256i r0 = _mm256_maddubs_epi16(wx, _mm256_shuffle_epi8(_mm256_xor_si256(top, bias), interleave));
+    const __m256i r1 = _mm256_maddubs_epi16(wx, _mm256_shuffle_epi8(_mm256_xor_si256(bot, bias), interleave));
+    // r0, r1: [a, b | c, d], four channels each. Word pairs (255 − fy, fy) for a, c and for b, d.
+    const __m256i pickFirstY = _mm256_setr_epi8(1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1,
+                                                1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1);
+    const __m256i pickSecondY = _mm256_setr_epi8(9, -1, 9, -1, 9, -1, 9, -1, 9, -1, 9, -1, 9, -1, 9, -1,
+                                                 9, -1, 9, -1, 9, -1, 9, -1, 9, -1, 9, -1, 9, -1, 9, -1);
+    const __m256i invertFirst = _mm256_set1_epi32(0x000000FF);
+    const __m256i wyAC = _mm256_xor_si256(_mm256_shuffle_epi8(v, pickFirstY), invertFirst);
+    const __m256i wyBD = _mm256_xor_si256(_mm256_shuffle_epi8(v, pickSecondY), invertFirst);
+    const __m256i offset = _mm256_set1_epi32(32640 * 255);
+    const __m256i ac = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(r0, r1), wyAC), offset);
+    const __m256i bd = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(r0, r1), wyBD), offset);
+    const __m256i mix = _mm256_packs_epi32(_mm256_srli_epi32(ac, 16), _mm256_srli_epi32(bd, 16));  // [a b | c d]
+    const __m256i bytes = _mm256_packus_epi16(mix, mix);  // [a b a b | c d c d]
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08));
+}
+
+PK_AVX2 void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n) {
+    int32_t first = 0, last = 0;
+    if (span.smooth) InteriorRun(src, span.u, span.v, span.du, span.dv, n, first, last);
+    if (first == last) {
+        ref::SampleRow(src, span, out, n);
+        return;
+    }
+    ref::SampleRow(src, span, out, first);
+    const int64_t du = span.du, dv = span.dv;
+    const int64_t u0 = span.u + du * first, v0 = span.v + dv * first;
+    __m256i pu = _mm256_setr_epi64x(u0, u0 + du, u0 + 2 * du, u0 + 3 * du);
+    __m256i pv = _mm256_setr_epi64x(v0, v0 + dv, v0 + 2 * dv, v0 + 3 * dv);
+    const __m256i stepU = _mm256_set1_epi64x(4 * du), stepV = _mm256_set1_epi64x(4 * dv);
+    const __m256i w = _mm256_set1_epi64x(src.width);
+    int32_t i = first;
+    for (; i + 4 <= last; i += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Mix4(src.pixels, static_cast<size_t>(src.width), w, pu, pv, span.alphaOnly));
+        pu = _mm256_add_epi64(pu, stepU);
+        pv = _mm256_add_epi64(pv, stepV);
+    }
+    ref::SampleRow(src, Advance(span, i), out + i, n - i);
+}
+
 }  // namespace
 
 const Kernels* Avx2Kernels() {
     if (!__builtin_cpu_supports("avx2")) return nullptr;
-    const Kernels* sse2 = Sse2Kernels();
-    // Sampling is bound by its scattered loads; the SSE2 sampler serves here too.
-    static const Kernels kAvx2 = {"avx2", BlendRow, BlendSkipRow, FastRow,
-                                  sse2 ? sse2->sampleRow : ref::SampleRow};
+    static const Kernels kAvx2 = {"avx2", BlendRow, BlendSkipRow, FastRow, SampleRow};
     return &kAvx2;
 }
 

@@ -108,41 +108,47 @@ inline __m128i Mix2(__m128i p00, __m128i p01, __m128i p10, __m128i p11, __m128i 
 
 inline __m128i LoadPair(const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 
-// Two fractions as 16-bit lanes, the first pixel's in the low four.
-inline __m128i Fractions(uint32_t f0, uint32_t f1) {
-    return _mm_set_epi16(static_cast<short>(f1), static_cast<short>(f1), static_cast<short>(f1),
-                         static_cast<short>(f1), static_cast<short>(f0), static_cast<short>(f0),
-                         static_cast<short>(f0), static_cast<short>(f0));
+// Two 8-bit fractions as 16-bit lanes, the first pixel's in the low four.
+inline __m128i Fractions(int64_t p0, int64_t p1) {
+    const uint32_t f = (static_cast<uint32_t>(p0 >> 8) & 255) | (static_cast<uint32_t>(p1 >> 8) & 255) << 16;
+    const __m128i v = _mm_cvtsi32_si128(static_cast<int>(f));
+    const __m128i twice = _mm_unpacklo_epi16(v, v);
+    return _mm_unpacklo_epi32(twice, twice);
 }
 
-void SampleRow(const Source& src, int64_t u, int64_t v, int64_t du, int64_t dv, bool smooth, uint32_t* out,
-               int32_t n) {
-    if (!smooth) {
-        ref::SampleRow(src, u, v, du, dv, false, out, n);
+// Bilinear samples of two positions whose neighbours lie inside the source.
+inline __m128i MixAt(const uint32_t* px, size_t w, int64_t u0, int64_t v0, int64_t u1, int64_t v1) {
+    const __m128i z = _mm_setzero_si128();
+    const uint32_t* a = px + static_cast<size_t>(v0 >> 16) * w + static_cast<size_t>(u0 >> 16);
+    const uint32_t* b = px + static_cast<size_t>(v1 >> 16) * w + static_cast<size_t>(u1 >> 16);
+    // [a00, b00, a01, b01] and the row below.
+    const __m128i top = _mm_unpacklo_epi32(LoadPair(a), LoadPair(b));
+    const __m128i bot = _mm_unpacklo_epi32(LoadPair(a + w), LoadPair(b + w));
+    return Mix2(_mm_unpacklo_epi8(top, z), _mm_unpackhi_epi8(top, z), _mm_unpacklo_epi8(bot, z),
+                _mm_unpackhi_epi8(bot, z), Fractions(u0, u1), Fractions(v0, v1));
+}
+
+void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n) {
+    int32_t first = 0, last = 0;
+    if (span.smooth) InteriorRun(src, span.u, span.v, span.du, span.dv, n, first, last);
+    if (first == last) {
+        ref::SampleRow(src, span, out, n);
         return;
     }
-    const __m128i z = _mm_setzero_si128();
+    // Edges of the run that reach the last column or row go the general way.
+    ref::SampleRow(src, span, out, first);
     const size_t w = static_cast<size_t>(src.width);
-    int32_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        const SamplePos a = Locate(src, u, v, true);
-        const SamplePos b = Locate(src, u + du, v + dv, true);
-        if (!a.mix || !b.mix) {
-            ref::SampleRow(src, u, v, du, dv, true, out + i, 2);
-        } else {
-            const uint32_t* ra = src.pixels + a.y * w + a.x;
-            const uint32_t* rb = src.pixels + b.y * w + b.x;
-            // [a00, b00, a01, b01] and the row below.
-            const __m128i top = _mm_unpacklo_epi32(LoadPair(ra), LoadPair(rb));
-            const __m128i bot = _mm_unpacklo_epi32(LoadPair(ra + w), LoadPair(rb + w));
-            const __m128i mix = Mix2(_mm_unpacklo_epi8(top, z), _mm_unpackhi_epi8(top, z), _mm_unpacklo_epi8(bot, z),
-                                     _mm_unpackhi_epi8(bot, z), Fractions(a.fx, b.fx), Fractions(a.fy, b.fy));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(mix, mix));
-        }
-        u += 2 * du;
-        v += 2 * dv;
+    const int64_t du = span.du, dv = span.dv;
+    int64_t pu = span.u + du * first, pv = span.v + dv * first;
+    int32_t i = first;
+    for (; i + 4 <= last; i += 4) {
+        const __m128i lo = MixAt(src.pixels, w, pu, pv, pu + du, pv + dv);
+        const __m128i hi = MixAt(src.pixels, w, pu + 2 * du, pv + 2 * dv, pu + 3 * du, pv + 3 * dv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+        pu += 4 * du;
+        pv += 4 * dv;
     }
-    ref::SampleRow(src, u, v, du, dv, true, out + i, n - i);
+    ref::SampleRow(src, Advance(span, i), out + i, n - i);
 }
 
 const Kernels kSse2 = {"sse2", BlendRow, BlendSkipRow, FastRow, SampleRow};

@@ -23,7 +23,7 @@ struct CDIBImage::StretchJob {
 namespace {
 
 // Sampled pixels are handed to the row operations in pieces of this many.
-constexpr int32_t kChunk = 256;
+constexpr int32_t kChunk = 1024;
 
 // Whether all four corners lie left of, right of, above or below the destination.
 bool AllOutside(const DIBVERTEX& r, int32_t width, int32_t height) {
@@ -110,10 +110,14 @@ void CDIBImage::Stretch(CDIBImage* dst, const DIBVERTEX& vertex, const StretchJo
         uint32_t* d = &dst->At(x0, y);
         for (int32_t left = x1 - x0 + 1; left > 0;) {
             const int32_t count = std::min(left, kChunk);
+            // The blends and Xor look at a sample only when its alpha is not 0.
+            const bool alphaOnly = job.op == StretchOp::Blend || job.op == StretchOp::BlendShadow ||
+                                   job.op == StretchOp::Xor;
+            const blit::SampleSpan span{u, v, du, dv, job.smooth, alphaOnly};
             if (job.op == StretchOp::Copy) {
-                k.sampleRow(src, u, v, du, dv, job.smooth, d, count);
+                k.sampleRow(src, span, d, count);
             } else {
-                k.sampleRow(src, u, v, du, dv, job.smooth, samples, count);
+                k.sampleRow(src, span, samples, count);
                 switch (job.op) {
                     case StretchOp::Blend: k.blendSkipRow(d, samples, count, color); break;
                     case StretchOp::BlendShadow:

@@ -143,10 +143,18 @@ TEST(Kernels, SamplersMatchTheReference) {
     for (const blit::Kernels* k : blit::Available()) {
         for (const auto& p : paths) {
             for (bool smooth : {false, true}) {
-                for (int n : {1, 2, 3, 7, 45}) {
-                    blit::Reference().sampleRow(src, p.u, p.v, p.du, p.dv, smooth, a.data(), n);
-                    k->sampleRow(src, p.u, p.v, p.du, p.dv, smooth, b.data(), n);
-                    ASSERT_EQ(a, b) << k->name << " path u=" << p.u << " smooth=" << smooth << " n=" << n;
+                for (bool alphaOnly : {false, true}) {
+                    for (int n : {1, 2, 3, 7, 45}) {
+                        const blit::SampleSpan span{p.u, p.v, p.du, p.dv, smooth, alphaOnly};
+                        blit::Reference().sampleRow(src, span, a.data(), n);
+                        k->sampleRow(src, span, b.data(), n);
+                        for (int i = 0; i < n; ++i) {
+                            // Samples of alpha 0 may come back as 0 when only alpha counts.
+                            if (alphaOnly && (a[i] >> 24) == 0 && b[i] == 0) continue;
+                            ASSERT_EQ(a[i], b[i]) << k->name << " path u=" << p.u << " smooth=" << smooth
+                                                  << " alphaOnly=" << alphaOnly << " n=" << n << " i=" << i;
+                        }
+                    }
                 }
             }
         }
