@@ -1,0 +1,244 @@
+#include "scenario/SnrCommandTable.h"
+
+#include <cstring>
+
+#include "platform/Sjis.h"
+
+namespace snr {
+
+namespace {
+
+constexpr SnrShape kNone[] = {{""}};
+constexpr SnrShape kAnything[] = {{"", "A", 0, kRepeatMany}};
+constexpr SnrShape kN[] = {{"N"}};
+constexpr SnrShape kS[] = {{"S"}};
+constexpr SnrShape kNN[] = {{"NN"}};
+constexpr SnrShape kNS[] = {{"NS"}};
+constexpr SnrShape kSN[] = {{"SN"}};
+constexpr SnrShape kNA[] = {{"NA"}};
+constexpr SnrShape kNNN[] = {{"NNN"}};
+constexpr SnrShape kNNNN[] = {{"NNNN"}};
+constexpr SnrShape kNNNNN[] = {{"NNNNN"}};
+constexpr SnrShape kNNNNNN[] = {{"NNNNNN"}};
+constexpr SnrShape kNNNNNNN[] = {{"NNNNNNN"}};
+constexpr SnrShape kV[] = {{"V"}};
+
+constexpr SnrShape kSetup[] = {{"NN", "A", 0, kRepeatMany}};
+constexpr SnrShape kLPT[] = {{"P"}};
+constexpr SnrShape kJP[] = {{"L"}};
+constexpr SnrShape kONJP[] = {{"N", "L", 1, kRepeatMany}};
+constexpr SnrShape kMOV[] = {{"VN"}};
+constexpr SnrShape kIF[] = {{"", "NON", 1, kRepeatMany, "L"}};
+constexpr SnrShape kAWAIT[] = {{"NVVVVV"}};
+constexpr SnrShape kRANDOM[] = {{"VNN"}};
+constexpr SnrShape kCMPSTR[] = {{"SSL"}};
+constexpr SnrShape kCAMMOVE[] = {{"NNNNNN", "N", 0, kRepeatMany}};
+constexpr SnrShape kMOVIE[] = {{"SSN"}};
+constexpr SnrShape kBGMPLAY[] = {{"ANNN"}};
+constexpr SnrShape kVOICEPLAY[] = {{"SN"}, {"NNN"}};
+constexpr SnrShape kSEPLAY[] = {{"SNN"}, {"NNNN"}};
+constexpr SnrShape kMSG[] = {{"NNSS"}};
+constexpr SnrShape kSELECT[] = {{"VSN", "N", 1, 16}};
+constexpr SnrShape kSELITEM[] = {{"NSNNNNNSNNNNNNNNN"}};
+constexpr SnrShape kMESRUN[] = {{"N", "A", 0, 24}};
+constexpr SnrShape kSELMAKE[] = {{"NNNNNNNNN"}};
+constexpr SnrShape kSELRUN[] = {{"NNSS"}};
+constexpr SnrShape kACTPLAY[] = {{"", "N", 1, 10}};
+constexpr SnrShape kFirstNumber[] = {{"N", "A", 0, kRepeatMany}};
+constexpr SnrShape kTwoNumbers[] = {{"NN", "A", 0, kRepeatMany}};
+
+// OVERLAP: the effect number (parameter 1) fixes the rest.
+constexpr SnrShape kOverlap2[] = {{"NNNS", "N", 0, 1}};
+constexpr SnrShape kOverlap3[] = {{"NNNS"}};
+constexpr SnrShape kOverlap5[] = {{"NNSNNN"}};
+constexpr SnrVariant kOverlapVariants[] = {
+    {0, kNN},       {1, kNN},       {2, kOverlap2}, {3, kOverlap3}, {4, kNNN},      {5, kOverlap5},
+    {6, kNNN},      {7, kNNNNNN},   {8, kNNN},      {9, kNNN},      {10, kNN},      {11, kNN},
+    {13, kNNN},     {14, kNNN},
+};
+
+// ACTMAKE: the action kind (parameter 2) fixes the rest.
+constexpr SnrShape kActScroll[] = {{"NNNNNNNN", "N", 0, kRepeatMany}};
+constexpr SnrShape kActRain[] = {{"NNNNNNS"}};
+constexpr SnrShape kActFire[] = {{"NN"}, {"NNNNNN"}};
+constexpr SnrVariant kActMakeVariants[] = {
+    {0, kNNNNN}, {1, kActScroll}, {2, kNNNNNNN}, {3, kActRain}, {4, kActFire},
+};
+
+// SAVESAM: the mode (parameter 1) fixes the rest.
+constexpr SnrVariant kSaveSamVariants[] = {
+    {0, kNNNN}, {10, kNN}, {20, kNN}, {30, kNNNN}, {40, kNS},
+};
+
+constexpr SnrCommandInfo kCommands[] = {
+    {kCmdSetup, nullptr, kSetup},
+    {kCmdLPT, "LPT", kLPT},
+    {kCmdLS, "LS", kS},
+    {kCmdJP, "JP", kJP},
+    {kCmdONJP, "ONJP", kONJP},
+    {kCmdMOV, "MOV", kMOV},
+    {kCmdIF, "IF", kIF},
+    {kCmdATIMES, "ATIMES", kN},
+    {kCmdAWAIT, "AWAIT", kAWAIT},
+    {kCmdRANDOM, "RANDOM", kRANDOM},
+    {kCmdCMPSTR, "CMPSTR", kCMPSTR},
+    {kCmdIMREAD, "IMREAD", kNS},
+    {kCmdIMFREE, "IMFREE", kN},
+    {kCmdLYIMAGE, "LYIMAGE", kNA},
+    {kCmdLYPOS, "LYPOS", kNNNN},
+    {kCmdLYSIZE, "LYSIZE", kNNN},
+    {kCmdLYCOLOR, "LYCOLOR", kNNNNN},
+    {kCmdLYBLEND, "LYBLEND", kNN},
+    {kCmdLYANTI, "LYANTI", kNN},
+    {kCmdLYACTION, "LYACTION", kNN},
+    {kCmdLYCAMSTATE, "LYCAMSTATE", kNNNNN},
+    {kCmdOVERLAP, "OVERLAP", kFirstNumber, 0, kOverlapVariants},
+    {kCmdCAMMOVE, "CAMMOVE", kCAMMOVE},
+    {kCmdCURSOR, "CURSOR", kNA},
+    {kCmdMOVIE, "MOVIE", kMOVIE},
+    {kCmdBGMLIST, "BGMLIST", kNS},
+    {kCmdBGMPLAY, "BGMPLAY", kBGMPLAY},
+    {kCmdBGMSTOP, "BGMSTOP", kNN},
+    {kCmdBGMWAIT, "BGMWAIT", kN},
+    {kCmdVOICELIST, "VOICELIST", kNS},
+    {kCmdVOICEPLAY, "VOICEPLAY", kVOICEPLAY},
+    {kCmdVOICESTOP, "VOICESTOP", kNone},
+    {kCmdVOICEWAIT, "VOICEWAIT", kNone},
+    {kCmdSEPLAY, "SEPLAY", kSEPLAY},
+    {kCmdSESTOP, "SESTOP", kNNN},
+    {kCmdSEWAIT, "SEWAIT", kNN},
+    {kCmdSEREAD, "SEREAD", kNS},
+    {kCmdSEFREE, "SEFREE", kN},
+    {kCmdMSG, "MSG", kMSG},
+    {kCmdMWO, "MWO", kNone},
+    {kCmdMWC, "MWC", kNone},
+    {kCmdSELECT, "SELECT", kSELECT, -1, {}, 2},
+    {kCmdCHKSCEXEC, "CHKSCEXEC", kV},
+    {kCmdSUBTITLE, "SUBTITLE", kS},
+    {kCmdSETCGFLAG, "SETCGFLAG", kS},
+    {kCmdSETSCENEFLAG, "SETSCENEFLAG", kS},
+    {kCmdSETMESSKIP, "SETMESSKIP", kN},
+    {kCmdSELITEM, "SELITEM", kSELITEM},
+    {kCmdMESFTSIZE, "MESFTSIZE", kN},
+    {kCmdMESFTCOLOR, "MESFTCOLOR", kNNNN},
+    {kCmdMESFTBLOD, "MESFTBLOD", kN},
+    {kCmdMESFTSHADOW, "MESFTSHADOW", kN},
+    {kCmdMESTXAREA, "MESTXAREA", kAnything},
+    {kCmdMESTXKINSOKU, "MESTXKINSOKU", kN},
+    {kCmdMESTXDOWN, "MESTXDOWN", kN},
+    {kCmdMESNAME, "MESNAME", kN},
+    {kCmdMESVPLAY, "MESVPLAY", kNS},
+    {kCmdMESVSTOP, "MESVSTOP", kNone},
+    {kCmdMESRUN, "MESRUN", kMESRUN},
+    {kCmdBLOGSAVEBEGIN, "BLOGSAVEBEGIN", kAnything},
+    {kCmdBLOGSAVEEND, "BLOGSAVEEND", kAnything},
+    {kCmdSELMAKE, "SELMAKE", kSELMAKE},
+    {kCmdSELRUN, "SELRUN", kSELRUN},
+    {kCmdACTMAKE, "ACTMAKE", kTwoNumbers, 1, kActMakeVariants},
+    {kCmdACTFREE, "ACTFREE", kN},
+    {kCmdACTPLAY, "ACTPLAY", kACTPLAY},
+    {kCmdACTSTOP, "ACTSTOP", kACTPLAY},
+    {kCmdSCREENACT, "SCREENACT", kN},
+    {kCmdSAVESAM, "SAVESAM", kFirstNumber, 0, kSaveSamVariants},
+    {kCmdFACE, "FACE", kAnything},
+    {kCmdMOVIEPAUSE, "MOVIEPAUSE", kSN},
+    {kCmdMOVIERATE, "MOVIERATE", kSN},
+    {kCmdMOVIELOOP, "MOVIELOOP", kSN},
+    {kCmdSETCHARID, "SETCHARID", kN},
+    {kCmdEND, "END", kNone},
+};
+
+constexpr SnrIfOperator kIfOperators[] = {
+    {"\x81\x81", 0}, {"=", 0},  {"==", 0},  // "＝"
+    {"\x81\x82", 1}, {"!=", 1}, {"<>", 1},  // "≠"
+    {"\x81\x83", 2}, {"<", 2},              // "＜"
+    {"\x81\x84", 3}, {">", 3},              // "＞"
+    {"\x81\x85", 4}, {"<=", 4},             // "≦"
+    {"\x81\x86", 5}, {">=", 5},             // "≧"
+};
+
+}  // namespace
+
+bool SnrShape::TakesCount(size_t count) const {
+    const size_t fixed = std::strlen(head) + std::strlen(tail);
+    const size_t g = std::strlen(group);
+    if (count < fixed) return false;
+    const size_t rest = count - fixed;
+    if (g == 0) return rest == 0;
+    if (rest % g != 0) return false;
+    const size_t repeats = rest / g;
+    return repeats >= minRepeat && (maxRepeat == kRepeatMany || repeats <= maxRepeat);
+}
+
+char SnrShape::KindAt(size_t count, size_t index) const {
+    if (!TakesCount(count) || index >= count) return 0;
+    const size_t h = std::strlen(head);
+    const size_t t = std::strlen(tail);
+    if (index < h) return head[index];
+    if (index >= count - t) return tail[index - (count - t)];
+    return group[(index - h) % std::strlen(group)];
+}
+
+bool SnrKindFits(char want, char have) {
+    switch (want) {
+    case kArgStr: return have == 'S';
+    case kArgAny: case kArgIfOp: return true;
+    default: return have == 'N';
+    }
+}
+
+std::span<const SnrCommandInfo> SnrCommands() { return kCommands; }
+
+const SnrCommandInfo* SnrFindCommand(int16_t id) {
+    size_t lo = 0, hi = std::size(kCommands);
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (kCommands[mid].id == id) return &kCommands[mid];
+        if (kCommands[mid].id < id) lo = mid + 1;
+        else hi = mid;
+    }
+    return nullptr;
+}
+
+const SnrCommandInfo* SnrFindCommandByName(std::string_view name) {
+    for (const SnrCommandInfo& c : kCommands) {
+        if (!c.name || std::strlen(c.name) != name.size()) continue;
+        size_t i = 0;
+        while (i < name.size() && platform::AsciiUpper(static_cast<uint8_t>(name[i])) == static_cast<uint8_t>(c.name[i]))
+            ++i;
+        if (i == name.size()) return &c;
+    }
+    return nullptr;
+}
+
+SnrMatch SnrMatchParams(const SnrCommandInfo& command, std::string_view kinds, const int32_t* variantValue) {
+    std::span<const SnrShape> shapes = command.shapes;
+    if (variantValue && command.variantParam >= 0) {
+        for (const SnrVariant& v : command.variants) {
+            if (v.value == *variantValue) shapes = v.shapes;
+        }
+    }
+    SnrMatch best;
+    for (const SnrShape& s : shapes) {
+        if (!s.TakesCount(kinds.size())) continue;
+        size_t i = 0;
+        while (i < kinds.size() && SnrKindFits(s.KindAt(kinds.size(), i), kinds[i])) ++i;
+        if (i == kinds.size()) return {SnrMatch::Ok, -1, &s};
+        if (best.result == SnrMatch::BadCount || static_cast<int32_t>(i) > best.index) {
+            best = {SnrMatch::BadKind, static_cast<int32_t>(i), nullptr};
+        }
+    }
+    return best;
+}
+
+std::span<const SnrIfOperator> SnrIfOperators() { return kIfOperators; }
+
+int32_t SnrFindIfOperator(const char* text) {
+    if (!text) return -1;
+    for (const SnrIfOperator& op : kIfOperators) {
+        if (std::strlen(op.text) == std::strlen(text) && platform::SjisCompareNoCase(op.text, text) == 0) return op.code;
+    }
+    return -1;
+}
+
+}  // namespace snr
