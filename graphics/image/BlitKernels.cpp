@@ -41,6 +41,16 @@ void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t
 
 }  // namespace ref
 
+void SampleSplit(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n, InteriorSampler interior) {
+    int32_t first = 0, last = 0;
+    if (span.smooth) InteriorRun(src, span.u, span.v, span.du, span.dv, n, first, last);
+    const int32_t end = first + (last - first) / 4 * 4;
+    // The ends of a row that reach the last column or row go the general way.
+    ref::SampleRow(src, span, out, first);
+    if (end > first) interior(src, Advance(span, first), out + first, end - first);
+    ref::SampleRow(src, Advance(span, end), out + end, n - end);
+}
+
 namespace {
 
 const Kernels kReference = {"reference", ref::BlendRow, ref::BlendSkipRow, ref::FastRow, ref::SampleRow};

@@ -19,6 +19,13 @@ inline SampleSpan Advance(const SampleSpan& span, int64_t count) {
     return s;
 }
 
+// Samples the span as ref::SampleRow does, handing the part whose bilinear
+// neighbourhoods lie inside the source (InteriorRun), rounded down to a
+// multiple of four samples, to `interior`, which gets that part's span and
+// output and may assume every sample mixes without clamping.
+using InteriorSampler = void (*)(const Source& src, const SampleSpan& span, uint32_t* out, int32_t count);
+void SampleSplit(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n, InteriorSampler interior);
+
 namespace ref {
 void BlendRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color);
 void BlendSkipRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color);

@@ -18,20 +18,27 @@ namespace {
 PK_AVX2 inline __m256i Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 PK_AVX2 inline void Store(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
-// See Blend2 of the SSE2 set; the unpacks and the pack work within each
-// 128-bit half, so the pixel order comes back unchanged.
-PK_AVX2 inline __m256i Blend4x2(__m256i d16, __m256i s16, __m256i c16) {
-    const __m256i m = _mm256_srli_epi16(_mm256_mullo_epi16(s16, c16), 8);
-    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(m, 0xFF), 0xFF);
+// See the SSE2 set; the unpacks and the pack work within each 128-bit
+// half, so the pixel order comes back unchanged.
+PK_AVX2 inline __m256i Over(__m256i d16, __m256i m16) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(m16, 0xFF), 0xFF);
     const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d16, ia), _mm256_mullo_epi16(m, a)), 8);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d16, ia), _mm256_mullo_epi16(m16, a)), 8);
 }
 
+template <bool kWhite>
 PK_AVX2 inline __m256i Blend8(__m256i d, __m256i s, __m256i c16) {
     const __m256i z = _mm256_setzero_si256();
-    const __m256i lo = Blend4x2(_mm256_unpacklo_epi8(d, z), _mm256_unpacklo_epi8(s, z), c16);
-    const __m256i hi = Blend4x2(_mm256_unpackhi_epi8(d, z), _mm256_unpackhi_epi8(s, z), c16);
-    return _mm256_packus_epi16(lo, hi);
+    __m256i mlo, mhi;
+    if (kWhite) {
+        const __m256i m = _mm256_subs_epu8(s, _mm256_set1_epi8(1));  // (s × 255) >> 8
+        mlo = _mm256_unpacklo_epi8(m, z);
+        mhi = _mm256_unpackhi_epi8(m, z);
+    } else {
+        mlo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, z), c16), 8);
+        mhi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, z), c16), 8);
+    }
+    return _mm256_packus_epi16(Over(_mm256_unpacklo_epi8(d, z), mlo), Over(_mm256_unpackhi_epi8(d, z), mhi));
 }
 
 PK_AVX2 inline __m256i Transparent(__m256i s) {
@@ -42,37 +49,35 @@ PK_AVX2 inline __m256i Colour16(uint32_t color) {
     return _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(color)), _mm256_setzero_si256());
 }
 
-PK_AVX2 void BlendRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
+// Blends eight pixels at a time; `pairs` leaves a pair alone only when both
+// of its pixels are transparent, otherwise each transparent pixel is left alone.
+template <bool kWhite, bool kPairs>
+PK_AVX2 int32_t BlendGroups(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
     const __m256i c16 = Colour16(color);
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = Load(s + i);
         const __m256i t = Transparent(sv);
-        // A pair is left alone only when both of its pixels are transparent.
-        const __m256i keep = _mm256_and_si256(t, _mm256_shuffle_epi32(t, _MM_SHUFFLE(2, 3, 0, 1)));
+        const __m256i keep = kPairs ? _mm256_and_si256(t, _mm256_shuffle_epi32(t, _MM_SHUFFLE(2, 3, 0, 1))) : t;
         const int bits = _mm256_movemask_epi8(keep);
         if (bits == -1) continue;
         const __m256i dv = Load(d + i);
-        __m256i r = Blend8(dv, sv, c16);
+        __m256i r = Blend8<kWhite>(dv, sv, c16);
         if (bits != 0) r = _mm256_blendv_epi8(r, dv, keep);
         Store(d + i, r);
     }
+    return i;
+}
+
+PK_AVX2 void BlendRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
+    const int32_t i = color == 0xFFFFFFFFu ? BlendGroups<true, true>(d, s, n, color)
+                                           : BlendGroups<false, true>(d, s, n, color);
     ref::BlendRow(d + i, s + i, n - i, color);
 }
 
 PK_AVX2 void BlendSkipRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
-    const __m256i c16 = Colour16(color);
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i sv = Load(s + i);
-        const __m256i keep = Transparent(sv);
-        const int bits = _mm256_movemask_epi8(keep);
-        if (bits == -1) continue;
-        const __m256i dv = Load(d + i);
-        __m256i r = Blend8(dv, sv, c16);
-        if (bits != 0) r = _mm256_blendv_epi8(r, dv, keep);
-        Store(d + i, r);
-    }
+    const int32_t i = color == 0xFFFFFFFFu ? BlendGroups<true, false>(d, s, n, color)
+                                           : BlendGroups<false, false>(d, s, n, color);
     ref::BlendSkipRow(d + i, s + i, n - i, color);
 }
 
@@ -144,27 +149,22 @@ PK_AVX2 inline __m128i Mix4(const uint32_t* px, size_t width, __m256i w, __m256i
     return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08));
 }
 
-PK_AVX2 void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n) {
-    int32_t first = 0, last = 0;
-    if (span.smooth) InteriorRun(src, span.u, span.v, span.du, span.dv, n, first, last);
-    if (first == last) {
-        ref::SampleRow(src, span, out, n);
-        return;
-    }
-    ref::SampleRow(src, span, out, first);
+PK_AVX2 void SampleInterior(const Source& src, const SampleSpan& span, uint32_t* out, int32_t count) {
     const int64_t du = span.du, dv = span.dv;
-    const int64_t u0 = span.u + du * first, v0 = span.v + dv * first;
-    __m256i pu = _mm256_setr_epi64x(u0, u0 + du, u0 + 2 * du, u0 + 3 * du);
-    __m256i pv = _mm256_setr_epi64x(v0, v0 + dv, v0 + 2 * dv, v0 + 3 * dv);
+    __m256i pu = _mm256_setr_epi64x(span.u, span.u + du, span.u + 2 * du, span.u + 3 * du);
+    __m256i pv = _mm256_setr_epi64x(span.v, span.v + dv, span.v + 2 * dv, span.v + 3 * dv);
     const __m256i stepU = _mm256_set1_epi64x(4 * du), stepV = _mm256_set1_epi64x(4 * dv);
     const __m256i w = _mm256_set1_epi64x(src.width);
-    int32_t i = first;
-    for (; i + 4 <= last; i += 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Mix4(src.pixels, static_cast<size_t>(src.width), w, pu, pv, span.alphaOnly));
+    const size_t width = static_cast<size_t>(src.width);
+    for (int32_t i = 0; i < count; i += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Mix4(src.pixels, width, w, pu, pv, span.alphaOnly));
         pu = _mm256_add_epi64(pu, stepU);
         pv = _mm256_add_epi64(pv, stepV);
     }
-    ref::SampleRow(src, Advance(span, i), out + i, n - i);
+}
+
+void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n) {
+    SampleSplit(src, span, out, n, SampleInterior);
 }
 
 }  // namespace

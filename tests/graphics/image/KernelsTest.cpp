@@ -115,13 +115,16 @@ TEST(Kernels, RowTailsMatchTheReference) {
         for (int offset = 0; offset < 8; ++offset) {
             for (int n = 0; n <= 40; ++n) {
                 for (int which = 0; which < 3; ++which) {
-                    std::vector<uint32_t> a = d0, b = d0;
-                    auto pick = [&](const blit::Kernels& set) {
-                        return which == 0 ? set.blendRow : which == 1 ? set.blendSkipRow : set.fastRow;
-                    };
-                    pick(ref)(a.data() + offset, s.data() + offset, n, 0xFFFFFFFF);
-                    pick(*k)(b.data() + offset, s.data() + offset, n, 0xFFFFFFFF);
-                    ASSERT_EQ(a, b) << k->name << " kernel " << which << " offset " << offset << " length " << n;
+                    for (uint32_t colour : {0xFFFFFFFFu, 0x80FF7F01u}) {
+                        std::vector<uint32_t> a = d0, b = d0;
+                        auto pick = [&](const blit::Kernels& set) {
+                            return which == 0 ? set.blendRow : which == 1 ? set.blendSkipRow : set.fastRow;
+                        };
+                        pick(ref)(a.data() + offset, s.data() + offset, n, colour);
+                        pick(*k)(b.data() + offset, s.data() + offset, n, colour);
+                        ASSERT_EQ(a, b) << k->name << " kernel " << which << " colour " << std::hex << colour
+                                        << std::dec << " offset " << offset << " length " << n;
+                    }
                 }
             }
         }
