@@ -3,6 +3,8 @@
 
 #include "graphics/image/BlitKernels.h"
 
+#include <atomic>
+
 #include "graphics/image/BlitKernelsSimd.h"
 #include "graphics/image/PixelOps.h"
 
@@ -55,7 +57,8 @@ namespace {
 
 const Kernels kReference = {"reference", ref::BlendRow, ref::BlendSkipRow, ref::FastRow, ref::SampleRow};
 
-const Kernels* gActive = nullptr;
+// Chosen on first use; atomic because movie frames may be drawn from a media thread.
+std::atomic<const Kernels*> gActive{nullptr};
 
 const Kernels* Best() {
     const Kernels* best = &kReference;
@@ -75,10 +78,14 @@ std::vector<const Kernels*> Available() {
 }
 
 const Kernels& Active() {
-    if (!gActive) gActive = Best();
-    return *gActive;
+    const Kernels* k = gActive.load(std::memory_order_relaxed);
+    if (!k) {
+        k = Best();
+        gActive.store(k, std::memory_order_relaxed);
+    }
+    return *k;
 }
 
-void SetActive(const Kernels* kernels) { gActive = kernels ? kernels : Best(); }
+void SetActive(const Kernels* kernels) { gActive.store(kernels ? kernels : Best(), std::memory_order_relaxed); }
 
 }  // namespace blit
