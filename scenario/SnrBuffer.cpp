@@ -3,8 +3,10 @@
 #include <cstring>
 #include <new>
 
+#include "app/MainWindow.h"
 #include "app/Trace.h"
 #include "platform/Sjis.h"
+#include "resources/FileJoin.h"
 #include "scenario/SnrParamScan.h"
 
 using namespace snr;
@@ -99,17 +101,22 @@ bool CSnrBuffer::Adopt(const char* name, std::unique_ptr<uint8_t[]> data, uint32
         starts[off / 8] = static_cast<uint8_t>(starts[off / 8] | (1u << (off % 8)));
         pos = next;
     }
-    // Labels and table entries are code offsets; one outside the code marks a wrong file.
-    auto inCode = [&](uint32_t at, int32_t n) {
+    // Labels and table entries are code offsets; one outside the code marks a
+    // wrong file. Labels and load points are where the script goes on, so
+    // they must also be command starts; the engine never uses the other
+    // tables, so their entries are only held to the code's bounds.
+    auto inCode = [&](uint32_t at, int32_t n, bool commandStart) {
         for (int32_t i = 0; i < n; ++i) {
             const int32_t v = ReadI32(d + at + 4 * static_cast<uint32_t>(i));
             if (v < 0 || static_cast<uint32_t>(v) > codeSize) return false;
+            const uint32_t u = static_cast<uint32_t>(v);
+            if (commandStart && u != codeSize && !((starts[u / 8] >> (u % 8)) & 1)) return false;
         }
         return true;
     };
-    if (!inCode(kHeaderSize, labels)) return false;
+    if (!inCode(kHeaderSize, labels, true)) return false;
     for (int32_t t = 0; t < kTableCount; ++t) {
-        if (!inCode(tables[t], counts[t])) return false;
+        if (!inCode(tables[t], counts[t], t == kLoadPointTable)) return false;
     }
 
     mData = std::move(data);
@@ -394,9 +401,13 @@ bool CSnrBuffer::GetSetupValues(const char* format, std::initializer_list<SnrSet
 }
 
 bool CSnrBuffer::FetchFile(const char* name, std::unique_ptr<uint8_t[]>& data, uint32_t& size, const char*& title) {
-    (void)name;
-    (void)data;
-    (void)size;
-    (void)title;
-    return false;
+    TracePush("CSnrBuffer::FetchFile");
+    CFileJoin* archive = gpMainWindow ? gpMainWindow->GetFileJoin(kArcMSD) : nullptr;
+    if (!archive || !archive->Open(name)) return false;
+    size = archive->GetSize();
+    data.reset(new (std::nothrow) uint8_t[size ? size : 1]);
+    const bool ok = data && archive->Read(data.get(), size) == size;
+    archive->Close();
+    title = gpMainWindow->GetTitle();
+    return ok;
 }
