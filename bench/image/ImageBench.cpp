@@ -4,7 +4,7 @@
 // run ends with a table of ratios and the cost of a typical frame as a share
 // of the 30 ms frame budget.
 //
-//   build/bench/pk_image_bench [--benchmark_min_time=0.5]
+//   build/bench/pk_image_bench [--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true]
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -222,14 +222,15 @@ void Frame(benchmark::State& state) {
     platform::SetSystem(nullptr);
 }
 
-// Keeps every run's time per iteration (seconds) for the ratio table.
+// Keeps every run's processor time per iteration (seconds) for the ratio
+// table: on a shared machine it varies far less than the wall clock.
 class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.error_occurred || r.iterations == 0) continue;
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-            times[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+            times[r.run_name.function_name] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -110,7 +110,8 @@ PK_AVX2 inline __m128i LoadPairs(const uint32_t* p, const uint32_t* q) {
 // r − 32640 with |r − 32640| ≤ 32640. Down, the two offset rows are weighted
 // with (255 − fy, fy) in one signed word product, and the offsets come back
 // as 32640 × 255.
-PK_AVX2 inline __m128i Mix4(const uint32_t* px, size_t width, __m256i w, __m256i u, __m256i v, bool alphaOnly) {
+template <bool kAlphaOnly>
+PK_AVX2 inline __m128i Mix4(const uint32_t* px, size_t width, __m256i w, __m256i u, __m256i v) {
     const __m256i index = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(v, 16), w), _mm256_srli_epi64(u, 16));
     alignas(32) uint64_t at[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
@@ -120,7 +121,7 @@ PK_AVX2 inline __m128i Mix4(const uint32_t* px, size_t width, __m256i w, __m256i
     const __m256i bot = _mm256_inserti128_si256(_mm256_castsi128_si256(LoadPairs(a + width, b + width)),
                                                 LoadPairs(c + width, d + width), 1);
     // Four wholly transparent neighbourhoods mix to alpha 0, which is all a blend looks at.
-    if (alphaOnly && _mm256_testz_si256(_mm256_or_si256(top, bot), _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) {
+    if (kAlphaOnly && _mm256_testz_si256(_mm256_or_si256(top, bot), _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) {
         return _mm_setzero_si128();
     }
     // Channel by channel, the pixel next to its right neighbour, each offset by −128.
@@ -149,6 +150,7 @@ PK_AVX2 inline __m128i Mix4(const uint32_t* px, size_t width, __m256i w, __m256i
     return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08));
 }
 
+template <bool kAlphaOnly>
 PK_AVX2 void SampleInterior(const Source& src, const SampleSpan& span, uint32_t* out, int32_t count) {
     const int64_t du = span.du, dv = span.dv;
     __m256i pu = _mm256_setr_epi64x(span.u, span.u + du, span.u + 2 * du, span.u + 3 * du);
@@ -157,14 +159,14 @@ PK_AVX2 void SampleInterior(const Source& src, const SampleSpan& span, uint32_t*
     const __m256i w = _mm256_set1_epi64x(src.width);
     const size_t width = static_cast<size_t>(src.width);
     for (int32_t i = 0; i < count; i += 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Mix4(src.pixels, width, w, pu, pv, span.alphaOnly));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Mix4<kAlphaOnly>(src.pixels, width, w, pu, pv));
         pu = _mm256_add_epi64(pu, stepU);
         pv = _mm256_add_epi64(pv, stepV);
     }
 }
 
 void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n) {
-    SampleSplit(src, span, out, n, SampleInterior);
+    SampleSplit(src, span, out, n, span.alphaOnly ? SampleInterior<true> : SampleInterior<false>);
 }
 
 }  // namespace
