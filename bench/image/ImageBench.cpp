@@ -52,7 +52,9 @@ std::unique_ptr<CDIBImage> MakeImage(int w, int h, uint32_t (*pixel)(int, int, i
     return img;
 }
 
-uint32_t BackgroundPixel(int x, int y, int, int) { return 0xFF000000u | uint32_t(y / 3) << 16 | uint32_t(x / 4) << 8 | 0x60; }
+uint32_t BackgroundPixel(int x, int y, int, int) {
+    return 0xFF000000u | uint32_t(y / 3) << 16 | uint32_t(x / 4) << 8 | 0x60;
+}
 
 // Premultiplied copy for pixman, made outside the timed loops.
 std::vector<uint32_t> Premultiplied(const CDIBImage& img) {
@@ -174,7 +176,8 @@ void PixmanBilinear(benchmark::State& state) {
 
 // --- Text --------------------------------------------------------------------------
 
-// 日本語の文章を四十文字ほど並べて描画の速さを測るための一行です。全角文字だけだ。 (40 characters)
+// A line of 40 double-byte characters:
+// 日本語の文章を四十文字ほど並べて描画の速さを測るための一行です。全角文字だけだ。
 constexpr const char kForty[] =
     "\x93\xFA\x96{\x8C\xEA\x82\xCC\x95\xB6\x8F\xCD\x82\xF0\x8El\x8F\x5C\x95\xB6\x8E\x9A\x82\xD9\x82\xC7\x95\xC0\x82\xD7"
     "\x82\xC4\x95`\x89\xE6\x82\xCC\x91\xAC\x82\xB3\x82\xF0\x91\xAA\x82\xE9\x82\xBD\x82\xDF\x82\xCC\x88\xEA\x8Ds\x82\xC5"

@@ -89,6 +89,8 @@ void CDIBImage::Stretch(CDIBImage* dst, const DIBVERTEX& vertex, const StretchJo
     const DIBClip clip = dst->GetEffectiveClip();
     const int64_t plus = job.plusOne ? 1 : 0;
     const uint32_t color = vertex.color;
+    // The blends and Xor look at a sample only when its alpha is not 0.
+    const bool alphaOnly = job.op == StretchOp::Blend || job.op == StretchOp::BlendShadow || job.op == StretchOp::Xor;
     uint32_t samples[kChunk];
     for (int32_t y = top; y <= bottom; ++y) {
         const DIBEdge& e = table[y];
@@ -110,9 +112,6 @@ void CDIBImage::Stretch(CDIBImage* dst, const DIBVERTEX& vertex, const StretchJo
         uint32_t* d = &dst->At(x0, y);
         for (int32_t left = x1 - x0 + 1; left > 0;) {
             const int32_t count = std::min(left, kChunk);
-            // The blends and Xor look at a sample only when its alpha is not 0.
-            const bool alphaOnly = job.op == StretchOp::Blend || job.op == StretchOp::BlendShadow ||
-                                   job.op == StretchOp::Xor;
             const blit::SampleSpan span{u, v, du, dv, job.smooth, alphaOnly};
             if (job.op == StretchOp::Copy) {
                 k.sampleRow(src, span, d, count);
@@ -126,9 +125,9 @@ void CDIBImage::Stretch(CDIBImage* dst, const DIBVERTEX& vertex, const StretchJo
                             break;
                         }
                         for (int32_t i = 0; i < count; ++i, shade += dshade) {
-                            if (samples[i] >> 24) {
-                                d[i] = pixel::Blend(d[i], samples[i], pixel::Shade(color, static_cast<uint32_t>(shade >> 16)));
-                            }
+                            if ((samples[i] >> 24) == 0) continue;
+                            const uint32_t c = pixel::Shade(color, static_cast<uint32_t>(shade >> 16));
+                            d[i] = pixel::Blend(d[i], samples[i], c);
                         }
                         break;
                     case StretchOp::Tint:

@@ -158,7 +158,8 @@ public:
         const double scale = request.height / cell;  // pixels per font unit
         mMetrics.ascent = static_cast<int32_t>(std::lround(up * scale));
         mMetrics.descent = request.height - mMetrics.ascent;
-        mMetrics.underlineThickness = std::max(1, static_cast<int32_t>(std::lround(mFace->underline_thickness * scale)));
+        mMetrics.underlineThickness =
+            std::max(1, static_cast<int32_t>(std::lround(mFace->underline_thickness * scale)));
         mMetrics.underlineTop = std::max(
             1, static_cast<int32_t>(std::lround(-mFace->underline_position * scale)) - mMetrics.underlineThickness / 2);
         if (os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {
