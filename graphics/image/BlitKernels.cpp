@@ -41,6 +41,12 @@ void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t
     }
 }
 
+void SampleBlendRow(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,
+                    uint32_t* scratch) {
+    SampleRow(src, span, scratch, n);
+    BlendSkipRow(d, scratch, n, color);
+}
+
 }  // namespace ref
 
 void SampleSplit(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n, InteriorSampler interior) {
@@ -53,9 +59,23 @@ void SampleSplit(const Source& src, const SampleSpan& span, uint32_t* out, int32
     ref::SampleRow(src, Advance(span, end), out + end, n - end);
 }
 
+void SampleBlendSplit(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,
+                      uint32_t* scratch, InteriorBlender interior,
+                      void (*blendSkip)(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color)) {
+    int32_t first = 0, last = 0;
+    if (span.smooth) InteriorRun(src, span.u, span.v, span.du, span.dv, n, first, last);
+    const int32_t end = first + (last - first) / 8 * 8;
+    ref::SampleRow(src, span, scratch, first);
+    blendSkip(d, scratch, first, color);
+    if (end > first) interior(src, Advance(span, first), d + first, end - first, color);
+    ref::SampleRow(src, Advance(span, end), scratch, n - end);
+    blendSkip(d + end, scratch, n - end, color);
+}
+
 namespace {
 
-const Kernels kReference = {"reference", ref::BlendRow, ref::BlendSkipRow, ref::FastRow, ref::SampleRow};
+const Kernels kReference = {"reference",    ref::BlendRow,  ref::BlendSkipRow,
+                            ref::FastRow,   ref::SampleRow, ref::SampleBlendRow};
 
 // Chosen on first use; atomic because movie frames may be drawn from a media thread.
 std::atomic<const Kernels*> gActive{nullptr};

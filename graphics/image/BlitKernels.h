@@ -39,6 +39,10 @@ struct Kernels {
     // ones where smoothing and the position is not in the last column or
     // row. Positions are clamped to the source.
     void (*sampleRow)(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n);
+    // sampleRow, then blendSkipRow of the samples into d, in one pass where
+    // the set can; `scratch` has room for n pixels.
+    void (*sampleBlendRow)(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,
+                           uint32_t* scratch);
 };
 
 // The plain reference set, always present.

@@ -169,11 +169,47 @@ void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t
     SampleSplit(src, span, out, n, span.alphaOnly ? SampleInterior<true> : SampleInterior<false>);
 }
 
+// Samples eight positions at a time and blends them straight into d;
+// groups whose samples are all transparent leave d untouched.
+template <bool kWhite>
+PK_AVX2 void SampleBlendInterior(const Source& src, const SampleSpan& span, uint32_t* d, int32_t count,
+                                 uint32_t color) {
+    const int64_t du = span.du, dv = span.dv;
+    __m256i pu = _mm256_setr_epi64x(span.u, span.u + du, span.u + 2 * du, span.u + 3 * du);
+    __m256i pv = _mm256_setr_epi64x(span.v, span.v + dv, span.v + 2 * dv, span.v + 3 * dv);
+    const __m256i stepU = _mm256_set1_epi64x(4 * du), stepV = _mm256_set1_epi64x(4 * dv);
+    const __m256i w = _mm256_set1_epi64x(src.width);
+    const __m256i c16 = Colour16(color);
+    const size_t width = static_cast<size_t>(src.width);
+    for (int32_t i = 0; i < count; i += 8) {
+        const __m128i lo = Mix4<true>(src.pixels, width, w, pu, pv);
+        pu = _mm256_add_epi64(pu, stepU);
+        pv = _mm256_add_epi64(pv, stepV);
+        const __m128i hi = Mix4<true>(src.pixels, width, w, pu, pv);
+        pu = _mm256_add_epi64(pu, stepU);
+        pv = _mm256_add_epi64(pv, stepV);
+        const __m256i sv = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+        const __m256i keep = Transparent(sv);
+        const int bits = _mm256_movemask_epi8(keep);
+        if (bits == -1) continue;
+        const __m256i dv8 = Load(d + i);
+        __m256i r = Blend8<kWhite>(dv8, sv, c16);
+        if (bits != 0) r = _mm256_blendv_epi8(r, dv8, keep);
+        Store(d + i, r);
+    }
+}
+
+void SampleBlendRow(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,
+                    uint32_t* scratch) {
+    SampleBlendSplit(src, span, d, n, color, scratch,
+                     color == 0xFFFFFFFFu ? SampleBlendInterior<true> : SampleBlendInterior<false>, BlendSkipRow);
+}
+
 }  // namespace
 
 const Kernels* Avx2Kernels() {
     if (!__builtin_cpu_supports("avx2")) return nullptr;
-    static const Kernels kAvx2 = {"avx2", BlendRow, BlendSkipRow, FastRow, SampleRow};
+    static const Kernels kAvx2 = {"avx2", BlendRow, BlendSkipRow, FastRow, SampleRow, SampleBlendRow};
     return &kAvx2;
 }
 

@@ -152,7 +152,13 @@ void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t
     SampleSplit(src, span, out, n, SampleInterior);
 }
 
-const Kernels kSse2 = {"sse2", BlendRow, BlendSkipRow, FastRow, SampleRow};
+void SampleBlendRow(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,
+                    uint32_t* scratch) {
+    SampleRow(src, span, scratch, n);
+    BlendSkipRow(d, scratch, n, color);
+}
+
+const Kernels kSse2 = {"sse2", BlendRow, BlendSkipRow, FastRow, SampleRow, SampleBlendRow};
 
 }  // namespace
 

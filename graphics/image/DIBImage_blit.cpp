@@ -115,15 +115,12 @@ void CDIBImage::Stretch(CDIBImage* dst, const DIBVERTEX& vertex, const StretchJo
             const blit::SampleSpan span{u, v, du, dv, job.smooth, alphaOnly};
             if (job.op == StretchOp::Copy) {
                 k.sampleRow(src, span, d, count);
+            } else if (job.op == StretchOp::Blend || (job.op == StretchOp::BlendShadow && !shaded)) {
+                k.sampleBlendRow(src, span, d, count, color, samples);
             } else {
                 k.sampleRow(src, span, samples, count);
                 switch (job.op) {
-                    case StretchOp::Blend: k.blendSkipRow(d, samples, count, color); break;
                     case StretchOp::BlendShadow:
-                        if (!shaded) {
-                            k.blendSkipRow(d, samples, count, color);
-                            break;
-                        }
                         for (int32_t i = 0; i < count; ++i, shade += dshade) {
                             if ((samples[i] >> 24) == 0) continue;
                             const uint32_t c = pixel::Shade(color, static_cast<uint32_t>(shade >> 16));
@@ -147,7 +144,8 @@ void CDIBImage::Stretch(CDIBImage* dst, const DIBVERTEX& vertex, const StretchJo
                     case StretchOp::Gray:
                         for (int32_t i = 0; i < count; ++i) d[i] = pixel::Gray(d[i], samples[i], color);
                         break;
-                    case StretchOp::Copy: break;
+                    case StretchOp::Copy:
+                    case StretchOp::Blend: break;
                 }
             }
             d += count;

@@ -157,6 +157,14 @@ TEST(Kernels, SamplersMatchTheReference) {
                             ASSERT_EQ(a[i], b[i]) << k->name << " path u=" << p.u << " smooth=" << smooth
                                                   << " alphaOnly=" << alphaOnly << " n=" << n << " i=" << i;
                         }
+                        // Sampling and blending in one pass equals the two passes.
+                        for (uint32_t colour : {0xFFFFFFFFu, 0x807F40FFu}) {
+                            std::vector<uint32_t> da(45), db(45), scratch(45);
+                            for (int i = 0; i < 45; ++i) da[i] = db[i] = Combination(i, 3, 5);
+                            blit::Reference().sampleBlendRow(src, span, da.data(), n, colour, scratch.data());
+                            k->sampleBlendRow(src, span, db.data(), n, colour, scratch.data());
+                            ASSERT_EQ(da, db) << k->name << " sampleBlendRow path u=" << p.u << " n=" << n;
+                        }
                     }
                 }
             }
