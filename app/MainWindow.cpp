@@ -5,10 +5,24 @@
 
 #include <cstdio>
 
+#include <algorithm>
+
 #include "app/Trace.h"
+#include "flow/RootFlow.h"
+#include "graphics/sprite/SpriteCache.h"
+#include "input/Input.h"
+#include "platform/Font.h"
+#include "platform/Sjis.h"
 #include "platform/System.h"
 #include "platform/Text.h"
+#include "present/DIBScreenBuffer.h"
+#include "resources/FileJoin.h"
+#include "scenario/DIBSnrBaseScreen.h"
+#include "screens/saveload/SaveLoadSetup.h"
 #include "save/SaveData.h"
+#include "sound/BGMBuffer.h"
+#include "transition/EffectParam.h"
+#include "ui/DIBBaseScreen.h"
 
 namespace {
 
@@ -35,6 +49,19 @@ void CMainWindow::SetPaths(const std::string& instPath, const std::string& write
     mSettings.Initialize(instPath + "Novel.ini", writePath + "Novel.ini");
 }
 
+namespace {
+
+// The six archives in the order they are opened.
+struct ArchiveRow {
+    const char* name;
+    const char* ext;
+};
+constexpr ArchiveRow kArchives[kArcCount] = {
+    {"DATA", ".DAT"}, {"MGD", ".MGD"}, {"MSD", ".MSD"}, {"SE", ".OGG"}, {"BGM", ".OGG"}, {"VOICE", ".OGG"},
+};
+
+}  // namespace
+
 bool CMainWindow::Create() {
     TracePush("CMainWindow::Create");
     platform::System* sys = platform::GetSystem();
@@ -52,6 +79,18 @@ bool CMainWindow::Create() {
         if (std::sscanf(pos.c_str(), "%d,%d", &px, &py) == 2) {
             x = px;
             y = py;
+        }
+    }
+
+    for (int32_t i = 0; i < kArcCount; ++i) {
+        mpFileJoin[i] = new CFileJoin;
+        if (!mpFileJoin[i]->Initialize(mInstPath.c_str(), kArchives[i].name, kArchives[i].ext)) {
+            // "MainWindow:FileJoin\n連結ファイル %s を読み込めません。"
+            ErrorMsg("MainWindow:FileJoin\n\x98" "A\x8C\x8B\x83t\x83@\x83" "C\x83\x8B %s \x82\xF0\x93\xC7\x82\xDD\x8D\x9E"
+                     "\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x81" "B",
+                     kArchives[i].name);
+            PostClose();
+            return false;
         }
     }
 
@@ -74,6 +113,19 @@ bool CMainWindow::Create() {
     mWindowRect[3] = y + kClientHeight;
     if (!CreateWnd(GetTitle(), x, y, kClientWidth, kClientHeight)) return false;
 
+    platform::SetFontFile(mGameConfig.fontFile);
+    mpSpriteCache = new CSpriteCache;
+    if (!mpSpriteCache->Initialize(mpFileJoin[kArcMGD])) return false;
+    mpScreenBuffer = new CDIBScreenBuffer;
+    if (!mpScreenBuffer->Initialize()) return false;
+    mpInput = new CInput;
+    if (!mpInput->Initialize(mpFileJoin[kArcDATA])) return false;
+
+    mpBGMBuffer = new CBGMBuffer;
+    if (!mpBGMBuffer->Initialize(mpFileJoin[kArcBGM])) return false;
+    mpBGMBuffer->SetMute(!config.bgmOn);
+    mpBGMBuffer->SetVolume(config.bgmVolume);
+
     StartGame();
     sys->ShowWindow();
     mMonitor.Load(mOptions.monitor,
@@ -83,15 +135,41 @@ bool CMainWindow::Create() {
 
 CDIBBaseScreen* CMainWindow::GetStartGameScreen() {
     TracePush("GetStartGameScreen");
+    // The screens' set-up tables, once per process, before any screen exists.
+    SaveLoadSetupStatic();
     if (mFirstScreenFactory) return mFirstScreenFactory();
-    return nullptr;
+    // The scenario named on the command line, else the game's first scenario,
+    // started as a new game would start it.
+    SnrStartParam start;
+    platform::SjisCopyCut(start.name, sizeof start.name, mOptions.scenario.empty() ? "START" : mOptions.scenario.c_str());
+    auto* screen = new CDIBSnrBaseScreen(nullptr);
+    if (!screen->Initialize(start) || !screen->StartScenario()) {
+        delete screen;
+        return nullptr;
+    }
+    return screen;
 }
 
 void CMainWindow::StartGame() {
     TracePush("CMainWindow::StartGame");
-    // The screen flow arrives with the screens; without it the game cannot start.
-    mCloseWithoutPrompt = 1;
-    PostClose();
+    mpRootFlow = new CRootFlow;
+    if (!mpRootFlow->Initialize()) {
+        // A half-made flow is never moved.
+        delete mpRootFlow;
+        mpRootFlow = nullptr;
+    }
+    CDIBBaseScreen* first = mpRootFlow ? GetStartGameScreen() : nullptr;
+    if (!first) {
+        mCloseWithoutPrompt = 1;
+        PostClose();
+        return;
+    }
+    EffectParam effect;
+    first->GetCallEffectParam(&effect);
+    if (effect.type == kEffectNone) effect = EffectParam::Make(kEffectBlt, 1);
+    mpRootFlow->ChangeScreen(effect, nullptr, nullptr, first, false);
+    mRunning = 1;
+    mLastFrameTime = platform::GetSystem()->Milliseconds();
 }
 
 bool CMainWindow::OnIdle() {
@@ -102,7 +180,7 @@ bool CMainWindow::OnIdle() {
     const uint32_t now = sys->Milliseconds();
     const uint32_t d = now - mLastFrameTime;
     if (d >= static_cast<uint32_t>(kFrameMs)) {
-        mOverrun = static_cast<int32_t>(d - kFrameMs > 0x7FFFFFFF ? 0x7FFFFFFF : d - kFrameMs);
+        mOverrun = static_cast<int32_t>(std::min<uint32_t>(d - kFrameMs, kFrameMs));
     } else if (!moviePlaying) {
         // Not yet time: wait for the rest of the frame (or an event), never spin.
         sys->WaitForEvents(kFrameMs - d);
@@ -116,6 +194,20 @@ bool CMainWindow::OnIdle() {
     ++mFrameCount;
 
     if (!mPaused) {
+        mpInput->Poll();
+        const bool altHeld = mpInput->GetKey(kKeyLAlt).held || mpInput->GetKey(kKeyRAlt).held;
+        if (mpSaveData->ConfigExt().altAndEnter && altHeld && mpInput->GetKey(kKeyEnter).pressed) {
+            SetDisplayMode(mFullScreenNow ? 0 : 1);
+            mpSaveData->Config().fullScreen = mFullScreenNow;
+        } else {
+            mpScreenBuffer->BeginFrame(mFrameStep);
+            mpBGMBuffer->Move(mFrameStep);
+            if (mRunning) {
+                mpRootFlow->Move();
+                if (mRunning) mpScreenBuffer->MakeUpdateList();
+            }
+            mpRootFlow->Draw(mpScreenBuffer->GetBackImage());
+        }
         Present();
     }
 
@@ -127,10 +219,13 @@ bool CMainWindow::OnIdle() {
 }
 
 void CMainWindow::Present() {
+    if (mpScreenBuffer) mpScreenBuffer->Present();
 }
 
 void CMainWindow::EndGame() {
     TracePush("CMainWindow::EndGame");
+    delete mpRootFlow;
+    mpRootFlow = nullptr;
 }
 
 void CMainWindow::PauseGame(bool pause) {
@@ -140,6 +235,7 @@ void CMainWindow::PauseGame(bool pause) {
     } else {
         if (--mPauseCount > 0) return;
     }
+    if (mpBGMBuffer) mpBGMBuffer->SetPause(pause);
     mPaused = pause ? 1 : 0;
     if (platform::System* sys = platform::GetSystem()) mLastFrameTime = sys->Milliseconds();
 }
@@ -147,6 +243,44 @@ void CMainWindow::PauseGame(bool pause) {
 void CMainWindow::PlaySysSE(int32_t index) {
     TracePush("CMainWindow::PlaySysSE");
     if (index < 0 || index > 2 || mSysSE[index] == 0) return;
+}
+
+bool CMainWindow::SetCursorList(int32_t index, const char* file) {
+    TracePush("CMainWindow::SetCursorList");
+    if (index < 0 || index > 255) return false;
+    CursorEntry& e = mCursors[index];
+    e.system = 0;
+    e.number = 0;
+    platform::SjisCopyCut(e.file, sizeof e.file, file ? file : "");
+    if (index == mCursorIndex) ChangeCursor(index);
+    return true;
+}
+
+bool CMainWindow::SetCursorList(int32_t index, int32_t number) {
+    TracePush("CMainWindow::SetCursorList");
+    if (index < 0 || index > 255) return false;
+    CursorEntry& e = mCursors[index];
+    e.system = 1;
+    e.number = number;
+    e.file[0] = 0;
+    if (index == mCursorIndex) ChangeCursor(index);
+    return true;
+}
+
+void CMainWindow::ChangeCursor(int32_t index) {
+    TracePush("CMainWindow::ChangeCursor");
+    if (index < 0 || index > 255) return;
+    // The pointer outside the window keeps whatever cursor the desktop gives it.
+    if (mpInput) {
+        const int32_t x = mpInput->GetMouseX(), y = mpInput->GetMouseY();
+        if (x < 0 || x > 800 || y < 0 || y > 600) return;
+    }
+    mCursorIndex = index;
+    platform::System* sys = platform::GetSystem();
+    if (!sys) return;
+    // Cursor files are shown as the standard arrow until the game's cursors can be drawn.
+    const CursorEntry& e = mCursors[index];
+    sys->SetSystemCursor(e.system ? e.number : 0);
 }
 
 void CMainWindow::OnDestroy() {
@@ -157,11 +291,21 @@ void CMainWindow::OnDestroy() {
         char pos[32];
         std::snprintf(pos, sizeof pos, "%d,%d", mWindowRect[0], mWindowRect[1]);
         mSettings.WriteString("MainWindow", "Pos", pos);
+        if (mpSaveData) mpSaveData->WriteConfigEx();
     }
-    if (mpSaveData) {
-        if (HasWindow()) mpSaveData->WriteConfigEx();
-        delete mpSaveData;
-        mpSaveData = nullptr;
+    delete mpSaveData;
+    mpSaveData = nullptr;
+    delete mpBGMBuffer;
+    mpBGMBuffer = nullptr;
+    delete mpInput;
+    mpInput = nullptr;
+    delete mpScreenBuffer;
+    mpScreenBuffer = nullptr;
+    delete mpSpriteCache;
+    mpSpriteCache = nullptr;
+    for (CFileJoin*& archive : mpFileJoin) {
+        delete archive;
+        archive = nullptr;
     }
     PostQuit(0);
 }
@@ -206,8 +350,15 @@ void CMainWindow::OnActivate(bool active, bool minimized) {
     TracePush("CMainWindow::OnActivate");
     const bool activity = active && !minimized;
     if (activity != (mLastActivity != 0)) {
+        platform::System* sys = platform::GetSystem();
+        if (mpInput) {
+            mpInput->Clear();
+            mpInput->SetActive(activity);
+            if (activity && sys) mpInput->SetActivationTime(sys->Milliseconds());
+        }
+        if (mpScreenBuffer) mpScreenBuffer->AddDirtyAll();
         if (!mpSaveData || !mpSaveData->ConfigExt().nonePause) {
-            // Sound and movie pause with the window.
+            if (mpBGMBuffer) mpBGMBuffer->SetPause(!activity);
         }
     }
     if (!active) {
@@ -230,22 +381,21 @@ void CMainWindow::OnActivateApp(bool active) {
 
 void CMainWindow::OnEraseBkGnd() {
     TracePush("CMainWindow::OnEraseBkGnd");
+    if (mpScreenBuffer) mpScreenBuffer->AddDirtyAll();
 }
 
 void CMainWindow::OnPaint() {
     TracePush("CMainWindow::OnPaint");
-    CAppBaseWindow::OnPaint();
+    if (mpScreenBuffer) mpScreenBuffer->Present();
+    else CAppBaseWindow::OnPaint();
 }
 
 void CMainWindow::OnMouseWheel(uint16_t keyFlags, int16_t delta, int32_t x, int32_t y) {
     TracePush("CMainWindow::OnMouseWheel");
-    (void)keyFlags;
-    (void)delta;
-    (void)x;
-    (void)y;
+    if (mpInput) mpInput->OnMouseWheel(keyFlags, delta, x, y);
 }
 
 void CMainWindow::OnChar(uint16_t sjisChar) {
     TracePush("CMainWindow::OnChar");
-    (void)sjisChar;
+    if (mpInput) mpInput->OnChar(sjisChar);
 }

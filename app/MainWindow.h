@@ -107,6 +107,21 @@ public:
     // 0: window, 1: full screen.
     void SetDisplayMode(int32_t mode);
 
+    // The game's cursor list: entry `index` (0..255) becomes the cursor file
+    // `file` of the "DATA" archive, or standard cursor `number` (0 arrow ...
+    // 15 up arrow). False for an index outside the list.
+    virtual bool SetCursorList(int32_t index, const char* file);
+    virtual bool SetCursorList(int32_t index, int32_t number);
+    // Shows cursor `index`; screens call it every frame with the cursor they want.
+    virtual void ChangeCursor(int32_t index);
+    struct CursorEntry {
+        uint8_t system = 1;  // 1: a standard cursor `number`; 0: the cursor file `file`
+        int32_t number = 0;
+        char file[64] = {};
+    };
+    const CursorEntry& GetCursorEntry(int32_t index) const { return mCursors[index & 0xFF]; }
+    int32_t GetCursorIndex() const { return mCursorIndex; }
+
     // Set before Create: builds the first screen instead of the title screen
     // (tests, and the scenario start of --scenario).
     void SetFirstScreenFactory(std::function<CDIBBaseScreen*()> factory) { mFirstScreenFactory = std::move(factory); }
@@ -161,6 +176,8 @@ private:
     uint8_t mLastActivity = 0;
     int32_t mWindowRect[4] = {};  // left, top, right, bottom
     int64_t mFrameCount = 0;
+    CursorEntry mCursors[256];
+    int32_t mCursorIndex = 0;
 
     std::string mInstPath;
     std::string mWritePath;

@@ -72,6 +72,9 @@ bool CDIBImage::Create(int32_t width, int32_t height) {
     if (bytes > INT32_MAX) return false;
     mpPixels = static_cast<uint32_t*>(::operator new(static_cast<size_t>(bytes), kPixelAlign, std::nothrow));
     if (!mpPixels) return false;
+    // Zeroed like a fresh bitmap section, so that runs are reproducible even
+    // where a caller shows an image before filling it.
+    std::memset(mpPixels, 0, static_cast<size_t>(bytes));
     mWidth = width;
     mHeight = height;
     mSize = static_cast<int32_t>(bytes);

@@ -60,7 +60,7 @@ public:
     // --- Surface -----------------------------------------------------------
     // Frees the pixels, the region and the font; the object may be created again.
     virtual void Release();
-    // Allocates width × height pixels (contents undefined) and sets the clip
+    // Allocates width × height pixels, all 0, and sets the clip
     // to the whole image. False, leaving the image released, for sizes of 0
     // or less, sizes whose byte count does not fit 31 bits, or no memory.
     // Release must precede a second Create.

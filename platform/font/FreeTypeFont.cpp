@@ -1,9 +1,9 @@
 // The font service on FreeType (rasterising) and fontconfig (finding files).
 //
-// Sizes follow the Windows convention the game data was made for: the
-// requested height is the character cell, the face's Windows ascent plus
-// descent, so a font asked for 24 pixels has ascent + descent = 24. Coverage
-// 0..255 becomes the 65 levels 0..64 the engine's text formulas expect.
+// Sizes follow the convention the game data was made for: the requested
+// height is the character cell, ascent plus descent, so a font asked for 24
+// pixels has ascent + descent = 24. Coverage 0..255 becomes the 65 levels
+// 0..64 the engine's text formulas expect.
 
 #include "platform/Font.h"
 
@@ -136,13 +136,13 @@ public:
         mItalic = request.italic && !(mFace->style_flags & FT_STYLE_FLAG_ITALIC);
         FT_Select_Charmap(mFace, FT_ENCODING_UNICODE);
 
-        // The cell: Windows ascent and descent when the face has them.
-        int32_t up = mFace->ascender, down = -mFace->descender;
+        // The cell is the design ascent plus descent. The Windows faces the
+        // game data names have their Windows ascent + descent equal to the
+        // em, so a cell of h pixels is an em of h pixels and full-width
+        // characters are square; the design metrics keep that for the
+        // Japanese substitutes, whose Windows descent adds room below.
+        const int32_t up = mFace->ascender, down = -mFace->descender;
         const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(mFace, FT_SFNT_OS2));
-        if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
-            up = os2->usWinAscent;
-            down = os2->usWinDescent;
-        }
         if (up + down <= 0) return false;
         const double cell = up + down;
         const double em = static_cast<double>(request.height) * mFace->units_per_EM / cell;

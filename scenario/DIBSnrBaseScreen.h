@@ -1,0 +1,180 @@
+#pragma once
+// The scenario interpreter: a screen that owns a scenario reader and a layer
+// compositor, runs the script's commands back to back within a frame's
+// budget, and draws the compositor's picture. Every command is a virtual
+// handler; the scenario screen derives from this class and overrides the
+// handlers that need the message window, the screen flow and the saves.
+
+#include <cstdint>
+
+#include "ui/DIBBaseScreen.h"
+
+class CSnrBuffer;
+class CDIBSnrVVram;
+
+// How a scenario screen starts.
+struct SnrStartParam {
+    int32_t load = 0;          // non-zero: resume saved game `slot` instead of starting `name`
+    int32_t slot = 0;
+    char name[256] = {};       // scenario to start
+    char returnMusic[64] = {};  // music to restore when the scenario ends
+};
+
+class CDIBSnrBaseScreen : public CDIBBaseScreen {
+public:
+    // A frame stops after this many commands even when the clock says there
+    // is time left: the headless clock stands still within a frame, and an
+    // endless jump loop must still let the frame end.
+    static constexpr int32_t kCommandsPerFrame = 10000;
+    // A frame's commands stop once this much real time has passed.
+    static constexpr uint32_t kFrameBudgetMs = 30;
+
+    explicit CDIBSnrBaseScreen(void* parent);
+    ~CDIBSnrBaseScreen() override;
+
+    // Starts the interpreter on the record's scenario. False after an error box.
+    virtual bool Initialize(const SnrStartParam& start);
+    void Release() override;
+    // Reads the start record's scenario and begins at its first command,
+    // recording it as the current scenario. False after the read error box.
+    bool StartScenario();
+    // Runs the frame's commands, then moves the compositor.
+    void Move() override;
+    void Draw(CDIBImage* target) override;
+    void CopyImage(CDIBImage* target) override;
+    void Update() override {}
+    // The compositor's result of the last Move.
+    int32_t GetMoveResult() const { return mMoveResult; }
+
+    // Snapshot and restore of the interpreter for saved games; nothing at this level.
+    virtual bool Save(int32_t loadPoint);
+    virtual bool Load(const uint8_t* data, int32_t size);
+
+    // The script error boxes. A fatal one ends the game (without the quit
+    // question) and halts the interpreter until then.
+    virtual void ErrorMsg(const char* label, const char* text, bool fatal);
+    virtual void ErrorNumParam(const char* label, int32_t count);
+    virtual void ErrorTypeParam(const char* label, int32_t param);
+    virtual void ErrorParam(const char* label, int32_t param);
+    virtual void ErrorRead(const char* label, const char* file, bool fatal);
+
+    CSnrBuffer* GetBuffer() const { return mpBuffer; }
+    CDIBSnrVVram* GetVVram() const { return mpVVram; }
+    const SnrStartParam& GetStart() const { return mStart; }
+    bool IsHalted() const { return mHalted; }
+    void SetCompositorSkip(bool skip) { mSkip = skip ? 1 : 0; }
+
+    // Handlers, one per command. Each runs the current command: it advances
+    // (or jumps) when the command is done, or leaves the position to run
+    // again next frame, and sets mContinue when the next command may run in
+    // the same frame.
+    virtual void MoveCmdUnknown();
+    virtual void MoveCmdEND();
+    virtual void MoveCmdLPT();
+    virtual void MoveCmdLS();
+    virtual void MoveCmdJP();
+    virtual void MoveCmdONJP();
+    virtual void MoveCmdMOV();
+    virtual void MoveCmdIF();
+    virtual void MoveCmdATIMES();
+    virtual void MoveCmdAWAIT();
+    virtual void MoveCmdRANDOM();
+    virtual void MoveCmdCMPSTR();
+    virtual void MoveCmdIMREAD();
+    virtual void MoveCmdIMFREE();
+    virtual void MoveCmdLYIMAGE();
+    virtual void MoveCmdLYPOS();
+    virtual void MoveCmdLYSIZE();
+    virtual void MoveCmdLYCOLOR();
+    virtual void MoveCmdLYBLEND();
+    virtual void MoveCmdLYANTI();
+    virtual void MoveCmdLYACTION();
+    virtual void MoveCmdLYCAMSTATE();
+    virtual void MoveCmdOVERLAP();
+    virtual void MoveCmdCAMMOVE();
+    virtual void MoveCmdCURSOR();
+    virtual void MoveCmdMOVIE();
+    virtual void MoveCmdBGMLIST();
+    virtual void MoveCmdBGMPLAY();
+    virtual void MoveCmdBGMSTOP();
+    virtual void MoveCmdBGMWAIT();
+    virtual void MoveCmdVOICELIST();
+    virtual void MoveCmdVOICEPLAY();
+    virtual void MoveCmdVOICESTOP();
+    virtual void MoveCmdVOICEWAIT();
+    virtual void MoveCmdSEPLAY();
+    virtual void MoveCmdSESTOP();
+    virtual void MoveCmdSEWAIT();
+    virtual void MoveCmdSEREAD();
+    virtual void MoveCmdSEFREE();
+    virtual void MoveCmdMSG();
+    virtual void MoveCmdMWO();
+    virtual void MoveCmdMWC();
+    virtual void MoveCmdSELECT();
+    virtual void MoveCmdCHKSCEXEC();
+    virtual void MoveCmdSUBTITLE();
+    virtual void MoveCmdSETCGFLAG();
+    virtual void MoveCmdSETSCENEFLAG();
+    virtual void MoveCmdSETMESSKIP();
+    virtual void MoveCmdSELITEM();
+    virtual void MoveCmdMESFTSIZE();
+    virtual void MoveCmdMESFTCOLOR();
+    virtual void MoveCmdMESFTBLOD();
+    virtual void MoveCmdMESFTSHADOW();
+    virtual void MoveCmdMESTXAREA();
+    virtual void MoveCmdMESTXKINSOKU();
+    virtual void MoveCmdMESTXDOWN();
+    virtual void MoveCmdMESNAME();
+    virtual void MoveCmdMESVPLAY();
+    virtual void MoveCmdMESVSTOP();
+    virtual void MoveCmdMESRUN();
+    virtual void MoveCmdBLOGSAVEBEGIN();
+    virtual void MoveCmdBLOGSAVEEND();
+    virtual void MoveCmdSELMAKE();
+    virtual void MoveCmdSELRUN();
+    virtual void MoveCmdACTMAKE();
+    virtual void MoveCmdACTFREE();
+    virtual void MoveCmdACTPLAY();
+    virtual void MoveCmdACTSTOP();
+    virtual void MoveCmdSCREENACT();
+    virtual void MoveCmdSAVESAM();
+    virtual void MoveCmdFACE();
+    virtual void MoveCmdMOVIEPAUSE();
+    virtual void MoveCmdMOVIERATE();
+    virtual void MoveCmdMOVIELOOP();
+    virtual void MoveCmdSETCHARID();
+
+protected:
+    // Runs the handler of the current command.
+    void Dispatch(int16_t id);
+    // A command this class only passes over: advance, and stop the frame's run.
+    void SkipCommand();
+    // The current command's parameters against `kinds` ('N' numeric, 'S'
+    // string, one letter per parameter): the count error (labelled
+    // `countLabel`) or the type error of the first wrong one. False after the box.
+    bool CheckParams(const char* label, const char* kinds, const char* countLabel = nullptr);
+    // Parameter `index` (0-based) of the current command.
+    const uint8_t* Param(int32_t index) const;
+    int32_t IntParam(int32_t index) const;
+    // Parameter `index` as an integer variable number (0..1999); false after
+    // the parameter error box naming it.
+    bool VarParam(const char* label, int32_t index, int32_t& var);
+    // Sets integer variable `var` and tells the debug monitor.
+    void SetVar(int32_t var, int32_t value);
+    // Jumps to the label that parameter `index` names; false after the
+    // parameter error box when there is no such label.
+    bool JumpParam(const char* label, int32_t index);
+    // The phase counter of commands that run over several frames.
+    int32_t& Phase() { return mResult2; }
+
+    SnrStartParam mStart;
+    CDIBSnrVVram* mpVVram = nullptr;
+    CSnrBuffer* mpBuffer = nullptr;
+    uint8_t mContinue = 0;
+    uint8_t mSkip = 0;
+    uint32_t mWaitLimit = 0;
+    uint32_t mWaitElapsed = 0;
+    uint8_t mLatch[5] = {};  // left click, right click, Enter, Escape, Space
+    bool mHalted = false;
+    int32_t mMoveResult = 0;
+};

@@ -1,0 +1,61 @@
+// The command line is a contract that scripts and tests rely on.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/AppOptions.h"
+
+namespace {
+
+bool Parse(std::vector<std::string> args, CAppOptions& o, int& code) {
+    args.insert(args.begin(), "pelkora");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), o, code);
+}
+
+TEST(CommandLine, ReadsEveryOption) {
+    CAppOptions o;
+    int code = -1;
+    ASSERT_TRUE(Parse({"--headless", "--frames", "100", "--input", "in.txt", "--shot", "5:a.png", "--shot",
+                       "10:b.png", "--seed", "42", "--scenario", "テスト", "--user-dir", "/tmp/u", "--monitor",
+                       "m.so", "game"},
+                      o, code));
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 100);
+    EXPECT_EQ(o.inputScript, "in.txt");
+    ASSERT_EQ(o.shots.size(), 2u);
+    EXPECT_EQ(o.shots[1].frame, 10);
+    EXPECT_EQ(o.shots[1].file, "b.png");
+    EXPECT_TRUE(o.haveSeed);
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.scenario, "\x83\x65\x83X\x83g");  // Shift-JIS
+    EXPECT_EQ(o.userDir, "/tmp/u");
+    EXPECT_EQ(o.monitor, "m.so");
+    EXPECT_EQ(o.gameDir, "game");
+}
+
+TEST(CommandLine, RejectsMistakes) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frames"}, {"--frames", "x"}, {"--frames", "-1"}, {"--shot", "5"}, {"--shot", "x:a.png"},
+        {"--shot", "0:a.png"}, {"--seed", "-3"}, {"--bogus"}, {"a", "b"}, {"--scenario", "\xF0\x9F\x98\x80"},
+    };
+    for (const auto& args : bad) {
+        CAppOptions o;
+        int code = 0;
+        EXPECT_FALSE(Parse(args, o, code)) << args[0];
+        EXPECT_EQ(code, 255) << args[0];
+    }
+}
+
+TEST(CommandLine, HelpAndVersionExitZero) {
+    for (const char* arg : {"--help", "--version"}) {
+        CAppOptions o;
+        int code = -1;
+        EXPECT_FALSE(Parse({arg}, o, code));
+        EXPECT_EQ(code, 0);
+    }
+}
+
+}  // namespace

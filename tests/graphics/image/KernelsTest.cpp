@@ -1,0 +1,156 @@
+// Every vectorised kernel set against the reference set: a table of modes ×
+// colours × clip cases over images whose channels take the values 0, 1,
+// 127, 128, 254 and 255 in every combination. Both sets must give the same
+// bytes; the first mismatch saves both images.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "graphics/image/BlitKernels.h"
+#include "graphics/image/DIBImage.h"
+#include "tests/graphics/image/ImageTestUtil.h"
+
+namespace {
+
+constexpr uint32_t kValues[6] = {0, 1, 127, 128, 254, 255};
+
+// 36 × 36 pixels: every (a, r, g, b) combination of the six values once,
+// shuffled by `seed` so that source and destination pixels meet in many pairings.
+uint32_t Combination(int x, int y, int seed) {
+    const int i = (y * 36 + x + seed * 367) % 1296;
+    return kValues[i % 6] << 24 | kValues[i / 6 % 6] << 16 | kValues[i / 36 % 6] << 8 | kValues[i / 216 % 6];
+}
+
+struct Mode {
+    const char* name;
+    std::function<void(CDIBImage& src, CDIBImage& dst, int x, int y, uint32_t color)> draw;
+};
+
+DIBVERTEX Rotated(int x, int y, uint32_t color) {
+    return imgtest::Quad({x + 10, y - 3, x + 45, y + 8, x + 33, y + 41, x - 4, y + 30}, {0, 0, 35, 0, 35, 35, 0, 35},
+                         color);
+}
+
+DIBVERTEX Zoomed(int x, int y, uint32_t color) {
+    return imgtest::Quad({x, y, x + 70, y, x + 70, y + 52, x, y + 52}, {1, 2, 34, 2, 34, 33, 1, 33}, color);
+}
+
+const Mode kModes[] = {
+    {"BltBlend", [](CDIBImage& s, CDIBImage& d, int x, int y, uint32_t c) { s.BltBlend(&d, x, y, 0, 0, 36, 36, c); }},
+    {"BltBlendOddWidth",
+     [](CDIBImage& s, CDIBImage& d, int x, int y, uint32_t c) { s.BltBlend(&d, x, y, 3, 1, 31, 30, c); }},
+    {"BltBlendNarrow",
+     [](CDIBImage& s, CDIBImage& d, int x, int y, uint32_t c) { s.BltBlend(&d, x, y, 5, 0, 1, 36, c); }},
+    {"BltFast", [](CDIBImage& s, CDIBImage& d, int x, int y, uint32_t c) { s.BltFast(&d, x, y, 1, 1, 35, 35, c); }},
+    {"StretchBltCopySmooth",
+     [](CDIBImage& s, CDIBImage& d, int x, int y, uint32_t c) { s.StretchBltCopy(&d, Rotated(x, y, c), true); }},
+    {"StretchBltCopyZoom",
+     [](CDIBImage& s, CDIBImage& d, int x, int y, uint32_t c) { s.StretchBltCopy(&d, Zoomed(x, y, c), true); }},
+    {"StretchBltBlendPoint",
+     [](CDIBImage& s, CDIBImage& d, int x, int y, uint32_t c) { s.StretchBltBlend(&d, Rotated(x, y, c), false); }},
+    {"StretchBltBlendSmooth",
+     [](CDIBImage& s, CDIBImage& d, int x, int y, uint32_t c) { s.StretchBltBlend(&d, Zoomed(x, y, c), true); }},
+    {"StretchBltBlendShadow",
+     [](CDIBImage& s, CDIBImage& d, int x, int y, uint32_t c) {
+         DIBVERTEX v = Rotated(x, y, c);
+         v.dst[1].z = 100;
+         v.dst[2].z = 300;
+         s.StretchBltBlendShadow(&d, v, true);
+     }},
+    {"StretchBltFastSmooth",
+     [](CDIBImage& s, CDIBImage& d, int x, int y, uint32_t c) { s.StretchBltFast(&d, Zoomed(x, y, c), true); }},
+};
+
+const uint32_t kColours[] = {0xFFFFFFFF, 0x80FFFFFF, 0xFF7F01FE, 0x01FFFFFF, 0x00000000, 0xFE80FF00};
+
+// Destination positions: inside, straddling each edge, odd and even starts.
+const struct {
+    int x, y;
+} kPlaces[] = {{0, 0}, {1, 2}, {-7, 3}, {-8, -5}, {20, 30}, {43, 1}, {5, 47}, {-30, -30}};
+
+TEST(Kernels, VectorisedSetsMatchTheReference) {
+    const std::vector<const blit::Kernels*> sets = blit::Available();
+    ASSERT_GE(sets.size(), 1u);
+    EXPECT_STREQ(sets[0]->name, "reference");
+    auto src = imgtest::Make(36, 36, [](int x, int y) { return Combination(x, y, 0); });
+    int compared = 0;
+    for (const blit::Kernels* fast : sets) {
+        if (fast == &blit::Reference()) continue;
+        for (const Mode& mode : kModes) {
+            for (uint32_t colour : kColours) {
+                for (const auto& place : kPlaces) {
+                    auto want = imgtest::Make(50, 50, [](int x, int y) { return Combination(x, y, 1); });
+                    auto got = imgtest::Make(50, 50, [](int x, int y) { return Combination(x, y, 1); });
+                    blit::SetActive(&blit::Reference());
+                    mode.draw(*src, *want, place.x, place.y, colour);
+                    blit::SetActive(fast);
+                    mode.draw(*src, *got, place.x, place.y, colour);
+                    blit::SetActive(nullptr);
+                    char name[160];
+                    std::snprintf(name, sizeof name, "kernels-%s-%s-%08x-%d-%d", fast->name, mode.name, colour,
+                                  place.x, place.y);
+                    ASSERT_TRUE(imgtest::SamePixels(*got, *want, name));
+                    ++compared;
+                }
+            }
+        }
+    }
+    if (sets.size() == 1) GTEST_SKIP() << "no vectorised kernel set on this processor";
+    EXPECT_GT(compared, 0);
+}
+
+// The row kernels on their own, at every length up to 40 and every offset,
+// so each vector width's tails are covered.
+TEST(Kernels, RowTailsMatchTheReference) {
+    std::vector<uint32_t> s(64), d0(64);
+    for (int i = 0; i < 64; ++i) {
+        s[i] = Combination(i, i / 3, 2);
+        d0[i] = Combination(i, 7, 3);
+    }
+    s[10] = s[11] = s[20] = s[21] = s[22] = s[23] = 0x00FFFFFF;  // transparent pairs and groups
+    const blit::Kernels& ref = blit::Reference();
+    for (const blit::Kernels* k : blit::Available()) {
+        for (int offset = 0; offset < 8; ++offset) {
+            for (int n = 0; n <= 40; ++n) {
+                for (int which = 0; which < 3; ++which) {
+                    std::vector<uint32_t> a = d0, b = d0;
+                    auto pick = [&](const blit::Kernels& set) {
+                        return which == 0 ? set.blendRow : which == 1 ? set.blendSkipRow : set.fastRow;
+                    };
+                    pick(ref)(a.data() + offset, s.data() + offset, n, 0xFFFFFFFF);
+                    pick(*k)(b.data() + offset, s.data() + offset, n, 0xFFFFFFFF);
+                    ASSERT_EQ(a, b) << k->name << " kernel " << which << " offset " << offset << " length " << n;
+                }
+            }
+        }
+    }
+}
+
+// The samplers along paths that leave the source on every side.
+TEST(Kernels, SamplersMatchTheReference) {
+    auto img = imgtest::Make(36, 36, [](int x, int y) { return Combination(x, y, 4); });
+    const blit::Source src{img->GetPixels(), 36, 36};
+    const struct {
+        int64_t u, v, du, dv;
+    } paths[] = {
+        {0, 0, 32768, 16384},          {-70000, 5 << 16, 40000, 0},      {35 << 16, 35 << 16, -30000, -20000},
+        {3 << 16, 0, 0, 65536 * 2},    {100, 200, 65535, 1},             {10 << 16, -(1 << 20), 7000, 90000},
+        {int64_t{1} << 40, 0, -(int64_t{1} << 30), 12345},
+    };
+    std::vector<uint32_t> a(45), b(45);
+    for (const blit::Kernels* k : blit::Available()) {
+        for (const auto& p : paths) {
+            for (bool smooth : {false, true}) {
+                for (int n : {1, 2, 3, 7, 45}) {
+                    blit::Reference().sampleRow(src, p.u, p.v, p.du, p.dv, smooth, a.data(), n);
+                    k->sampleRow(src, p.u, p.v, p.du, p.dv, smooth, b.data(), n);
+                    ASSERT_EQ(a, b) << k->name << " path u=" << p.u << " smooth=" << smooth << " n=" << n;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

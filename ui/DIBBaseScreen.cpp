@@ -1,0 +1,96 @@
+#include "ui/DIBBaseScreen.h"
+
+#include <cstring>
+
+#include "app/MainWindow.h"
+#include "app/Trace.h"
+#include "graphics/image/DIBImage.h"
+#include "present/DIBScreenBuffer.h"
+#include "transition/EffectParam.h"
+#include "ui/DIBBaseCtrl.h"
+
+namespace {
+constexpr int32_t kScreenWidth = 800;
+constexpr int32_t kScreenHeight = 600;
+}  // namespace
+
+CDIBBaseScreen::~CDIBBaseScreen() { CDIBBaseScreen::Release(); }
+
+bool CDIBBaseScreen::Initialize() {
+    TracePush("CDIBBaseScreen::Initialize");
+    const char* failed = nullptr;
+    if (!CBaseGame::Initialize()) {
+        failed = "CBaseGame::Initialize()";
+    } else {
+        delete mpBackImage;
+        delete mpDrawImage;
+        mpBackImage = new CDIBImage;
+        mpDrawImage = new CDIBImage;
+        if (!mpBackImage->Create(kScreenWidth, kScreenHeight)) failed = "mpBackImage";
+        else if (!mpDrawImage->Create(kScreenWidth, kScreenHeight) || !mpDrawImage->CreateRGN()) failed = "mpDrawImage";
+    }
+    if (failed) {
+        if (gpMainWindow) gpMainWindow->ErrorMemory("CDIBBaseScreen", failed);
+        return false;
+    }
+    mpBackImage->FillFull(0xFF000000u);
+    mpDrawImage->FillFull(0xFF000000u);
+    return true;
+}
+
+void CDIBBaseScreen::Release() {
+    TracePush("CDIBBaseScreen::Release");
+    CBaseGame::Release();
+    delete mpBackImage;
+    mpBackImage = nullptr;
+    delete mpDrawImage;
+    mpDrawImage = nullptr;
+}
+
+EffectParam* CDIBBaseScreen::GetCallEffectParam(EffectParam* param) {
+    *param = EffectParam{};
+    return param;
+}
+
+void CDIBBaseScreen::Move() {
+    TracePush("CDIBBaseScreen::Move");
+    if (mpDrawImage) mpDrawImage->ClearRGN();
+    for (CDIBBaseCtrl* c = mpTop; c; c = c->GetNext()) c->Move();
+}
+
+void CDIBBaseScreen::Update() {
+    TracePush("CDIBBaseScreen::Update");
+    if (!mpDrawImage || !mpBackImage) return;
+    for (CDIBBaseCtrl* c = mpTop; c; c = c->GetNext()) c->UpdateRGN(mpDrawImage);
+    // Erase the old pictures of the changed controls, then draw them anew.
+    mpDrawImage->UpdateRegionData();
+    if (const std::vector<RgnRect>* rects = mpDrawImage->GetRegionData()) mpBackImage->CopyRects(mpDrawImage, *rects);
+    for (CDIBBaseCtrl* c = mpTop; c; c = c->GetNext()) c->Draw(mpDrawImage, false);
+    mpDrawImage->UpdateRegionData();
+    CDIBScreenBuffer* screen = gpMainWindow ? gpMainWindow->GetScreenBuffer() : nullptr;
+    const std::vector<RgnRect>* rects = mpDrawImage->GetRegionData();
+    if (!screen || !rects) return;
+    for (const RgnRect& r : *rects) {
+        // The screen buffer takes inclusive corners.
+        int32_t left = r.left, top = r.top, right = r.right - 1, bottom = r.bottom - 1;
+        screen->AddDirtyRect(left, top, right, bottom);
+    }
+}
+
+void CDIBBaseScreen::Draw(CDIBImage* target) {
+    TracePush("CDIBBaseScreen::Draw");
+    if (!mpDrawImage || !target) return;
+    CDIBScreenBuffer* screen = gpMainWindow ? gpMainWindow->GetScreenBuffer() : nullptr;
+    const std::vector<RgnRect>* list = screen ? screen->GetUpdateList() : nullptr;
+    if (list) mpDrawImage->CopyRects(target, *list);
+    else mpDrawImage->Copy(target, 0, 0, 0, 0, kScreenWidth, kScreenHeight);
+}
+
+void CDIBBaseScreen::CopyImage(CDIBImage* target) {
+    TracePush("CDIBBaseScreen::CopyImage");
+    if (!mpBackImage || !target) return;
+    mpBackImage->Copy(target, 0, 0, 0, 0, kScreenWidth, kScreenHeight);
+    for (CDIBBaseCtrl* c = mpTop; c; c = c->GetNext()) {
+        if (c->IsShow()) c->Blt(target);
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+// A push button drawn from five state cells of its parts image (normal,
+// focused, pressed, disabled, focused while disabled), optionally with a
+// caption drawn onto a private copy of those cells.
+
+#include "graphics/image/DIBImage.h"
+#include "ui/DIBBaseCtrl.h"
+
+class CDIBButtonCtrl : public CDIBBaseCtrl {
+public:
+    enum EState : int32_t { kNormal = 0, kFocused, kPressed, kDisabled, kFocusedDisabled };
+
+    explicit CDIBButtonCtrl(CBaseGame* owner) : CDIBBaseCtrl(owner) {}
+    ~CDIBButtonCtrl() override;
+
+    bool Initialize(const CtrlInfo* info) override;
+    void Release() override;
+    uint8_t* Save(uint8_t* buffer) override;
+    const uint8_t* Load(const uint8_t* buffer) override;
+    bool IsHit() override;
+    void UpdateVertex() override;
+    void SetEnable(bool enable) override;
+    void UpdateRGN(CDIBImage* image) override;
+    void Blt(CDIBImage* target) override;
+    bool OnGetForcus() override;
+    bool OnKillForcus() override;
+    void OnLockInput() override { OnKillForcus(); }
+    bool OnChangeInputType() override;
+    bool OnKeyEnterDown() override;
+    bool OnKeyEnterUp() override;
+    bool OnMouseLBtnDown() override;
+    bool OnMouseMove() override;
+
+    // Makes the private caption picture: the five state cells stacked, state 0 on top.
+    bool InitCaption();
+    // Draws `text` (Shift-JIS) in the colour onto the caption of `state` at
+    // (x, y) inside its cell, with the anti-aliased renderer when `glyph`.
+    void SetCaption(int32_t state, const char* face, int32_t height, int32_t weight, int32_t x, int32_t y,
+                    uint32_t color, const char* text, bool glyph);
+    // Blends `image` through `vertex` (offset by the cell's place) onto the caption of `state`.
+    void SetCaption(int32_t state, CDIBImage* image, const DIBVERTEX& vertex);
+    // Restores the caption picture to the plain state cells.
+    void ResCaption();
+
+    int32_t GetState() const { return mState; }
+    const DIBVERTEX& GetVertex() const { return mVertex; }
+
+private:
+    int32_t RestState() const { return mEnable ? kNormal : kDisabled; }
+    int32_t FocusState() const { return mEnable ? kFocused : kFocusedDisabled; }
+    // The caption sprite's cell for `state` (the cells are stacked from the top).
+    bool CaptionCell(int32_t state, int32_t& x, int32_t& y) const;
+
+    int32_t mCells[5] = {};
+    int32_t mState = kNormal;
+    DIBVERTEX mVertex = {};
+    CDIBSprite* mpCaption = nullptr;
+    uint8_t mBlend = 1;
+};

@@ -1,0 +1,131 @@
+#include "ui/DIBCheckCtrl.h"
+
+#include <cstring>
+
+#include "app/MainWindow.h"
+#include "app/Trace.h"
+#include "graphics/sprite/DIBSprite.h"
+#include "ui/BaseGame.h"
+
+bool CDIBCheckCtrl::Initialize(const CtrlInfo* info) {
+    TracePush("CDIBCheckCtrl::Initialize");
+    if (!CDIBBaseCtrl::Initialize(info)) return false;
+    mType = kCtrlCheck;
+    std::memcpy(mCells, info->cells, sizeof mCells);
+    mOn = info->check ? 1 : 0;
+    mRedraw = 1;
+    mState = RestState();
+    UpdateVertex();
+    return true;
+}
+
+uint8_t* CDIBCheckCtrl::Save(uint8_t* p) {
+    p = CDIBBaseCtrl::Save(p);
+    std::memcpy(p, mCells, sizeof mCells);
+    p += sizeof mCells;
+    std::memcpy(p, &mState, sizeof mState);
+    p += sizeof mState;
+    *p++ = mOn;
+    return p;
+}
+
+const uint8_t* CDIBCheckCtrl::Load(const uint8_t* p) {
+    p = CDIBBaseCtrl::Load(p);
+    std::memcpy(mCells, p, sizeof mCells);
+    p += sizeof mCells;
+    std::memcpy(&mState, p, sizeof mState);
+    p += sizeof mState;
+    mOn = *p++ ? 1 : 0;
+    if (mState < 0 || mState > 9) mState = RestState();
+    UpdateVertex();
+    return p;
+}
+
+bool CDIBCheckCtrl::IsHit() {
+    if (mHitName[0]) return CDIBBaseCtrl::IsHit();
+    return IsHitQuad(mVertex);
+}
+
+void CDIBCheckCtrl::UpdateVertex() {
+    if (!HasCell(mCells[mState])) {
+        std::memset(&mVertex, 0, sizeof mVertex);
+        return;
+    }
+    mpParts->SetVertex(&mVertex, mCells[mState], mX, mY, mColor);
+}
+
+void CDIBCheckCtrl::SetEnable(bool enable) {
+    if ((mEnable != 0) == enable) return;
+    CDIBBaseCtrl::SetEnable(enable);
+    mState = mForcus ? FocusState() : RestState();
+}
+
+void CDIBCheckCtrl::SetCheck(bool on) {
+    mOn = on ? 1 : 0;
+    mRedraw = 1;
+    mState = RestState();
+}
+
+void CDIBCheckCtrl::UpdateRGN(CDIBImage* image) { AddPlaces(image, {&mVertex}); }
+
+void CDIBCheckCtrl::Blt(CDIBImage* target) {
+    if (mShow && target && HasCell(mCells[mState])) mpParts->StretchBltBlend(target, mVertex, false);
+}
+
+bool CDIBCheckCtrl::OnGetForcus() {
+    if (!CDIBBaseCtrl::OnGetForcus()) return false;
+    mState = FocusState();
+    return true;
+}
+
+bool CDIBCheckCtrl::OnKillForcus() {
+    if (!CDIBBaseCtrl::OnKillForcus()) return false;
+    mState = RestState();
+    return true;
+}
+
+bool CDIBCheckCtrl::OnChangeInputType() {
+    CDIBBaseCtrl::OnChangeInputType();
+    mState = RestState();
+    return true;
+}
+
+bool CDIBCheckCtrl::OnKeyEnterDown() {
+    if (!CDIBBaseCtrl::OnKeyEnterDown()) return false;
+    mState = mOn ? (mEnable ? 7 : 9) : (mEnable ? 2 : 4);
+    return true;
+}
+
+bool CDIBCheckCtrl::OnKeyEnterUp() {
+    if (!CDIBBaseCtrl::OnKeyEnterUp()) return false;
+    mOn = mOn ? 0 : 1;
+    mState = FocusState();
+    return true;
+}
+
+bool CDIBCheckCtrl::OnMouseLBtnDown() {
+    if (!CDIBBaseCtrl::OnMouseLBtnDown()) return false;
+    mState = mOn ? 7 : 2;
+    return true;
+}
+
+bool CDIBCheckCtrl::OnMouseLBtnUp() {
+    // Only a click that the base accepts (a release over the focused control) inverts the check.
+    const bool clickedBefore = mClicked != 0;
+    const bool hit = IsHit();
+    if (!CDIBBaseCtrl::OnMouseLBtnUp()) return false;
+    if (hit && mClicked && !clickedBefore) {
+        mOn = mOn ? 0 : 1;
+        mState = mOn ? 6 : 1;
+    } else {
+        mState = mOn ? 5 : 0;
+    }
+    return true;
+}
+
+bool CDIBCheckCtrl::OnMouseMove() {
+    const bool dragging = mpOwner->IsCapture() && LButtonHeld();
+    CDIBBaseCtrl::OnMouseMove();
+    if (dragging) mState = IsHit() ? (mOn ? 7 : 2) : (mOn ? 5 : 0);
+    return true;
+}

@@ -1,0 +1,193 @@
+#include "ui/DIBScrollCtrl.h"
+
+#include <cstring>
+
+#include "app/MainWindow.h"
+#include "app/Trace.h"
+#include "graphics/sprite/DIBSprite.h"
+#include "input/Input.h"
+#include "ui/BaseGame.h"
+
+bool CDIBScrollCtrl::Initialize(const CtrlInfo* info) {
+    TracePush("CDIBScrollCtrl::Initialize");
+    if (!CDIBBaseCtrl::Initialize(info)) return false;
+    mType = kCtrlScroll;
+    std::memcpy(mCells, info->cells, sizeof mCells);
+    mOrientation = info->orientation;
+    mMinimum = info->minimum;
+    mMaximum = info->maximum;
+    mStartInset = info->startInset;
+    mEndInset = info->endInset;
+    mValue = Clamp(info->value);
+    mRedraw = 1;
+    mState = RestState();
+    UpdateVertex();
+    return true;
+}
+
+uint8_t* CDIBScrollCtrl::Save(uint8_t* p) {
+    p = CDIBBaseCtrl::Save(p);
+    const int32_t v[] = {mState, mValue, mOrientation, mMinimum, mMaximum, mStartInset, mEndInset};
+    std::memcpy(p, mCells, sizeof mCells);
+    p += sizeof mCells;
+    std::memcpy(p, v, sizeof v);
+    return p + sizeof v;
+}
+
+const uint8_t* CDIBScrollCtrl::Load(const uint8_t* p) {
+    p = CDIBBaseCtrl::Load(p);
+    int32_t v[7];
+    std::memcpy(mCells, p, sizeof mCells);
+    p += sizeof mCells;
+    std::memcpy(v, p, sizeof v);
+    mState = v[0] >= 0 && v[0] <= 4 ? v[0] : RestState();
+    mOrientation = v[2];
+    mMinimum = v[3];
+    mMaximum = v[4];
+    mStartInset = v[5];
+    mEndInset = v[6];
+    mValue = Clamp(v[1]);
+    UpdateVertex();
+    return p + sizeof v;
+}
+
+int32_t CDIBScrollCtrl::Clamp(int32_t value) const {
+    const int32_t lo = std::min(mMinimum, mMaximum), hi = std::max(mMinimum, mMaximum);
+    return value < lo ? lo : value > hi ? hi : value;
+}
+
+bool CDIBScrollCtrl::CellSize(int32_t cell, int32_t& w, int32_t& h) const {
+    int32_t x, y;
+    w = h = 0;
+    return CellRect(mpParts, cell, x, y, w, h);
+}
+
+bool CDIBScrollCtrl::IsHit() {
+    if (mHitName[0]) return CDIBBaseCtrl::IsHit();
+    return IsHitQuad(mBar);
+}
+
+void CDIBScrollCtrl::UpdateVertex() {
+    TracePush("CDIBScrollCtrl::UpdateVertex");
+    int32_t W, H, w, h;
+    if (!CellSize(mCells[mState], W, H)) {
+        std::memset(&mBar, 0, sizeof mBar);
+    } else {
+        mpParts->SetVertex(&mBar, mCells[mState], mX, mY, mColor);
+    }
+    if (!CellSize(mCells[mState + 5], w, h)) {
+        std::memset(&mKnob, 0, sizeof mKnob);
+        return;
+    }
+    // The knob's offset along the bar, in exact integers: (v - min) × length / (max - min).
+    const int32_t length = mOrientation == 0 ? W - mEndInset - mStartInset : H - mEndInset - mStartInset;
+    int64_t offset = 0;
+    if (length > 0 && mMaximum != mMinimum) {
+        offset = (static_cast<int64_t>(mValue) - mMinimum) * length / (static_cast<int64_t>(mMaximum) - mMinimum);
+    }
+    int32_t kx, ky;
+    if (mOrientation == 0) {
+        kx = mX + mStartInset + static_cast<int32_t>(offset) - w / 2;
+        ky = mY + (H - h) / 2;
+    } else {
+        kx = mX + (W - w) / 2;
+        ky = mY + mStartInset + static_cast<int32_t>(offset) - h / 2;
+    }
+    mpParts->SetVertex(&mKnob, mCells[mState + 5], kx, ky, mColor);
+}
+
+int32_t CDIBScrollCtrl::CalcScrollPos(int32_t x, int32_t y) const {
+    int32_t W, H;
+    if (!CellSize(mCells[mState], W, H)) return mMinimum;
+    const int32_t length = mOrientation == 0 ? W - mEndInset - mStartInset : H - mEndInset - mStartInset;
+    const int64_t p = mOrientation == 0 ? static_cast<int64_t>(x) - mX - mStartInset
+                                        : static_cast<int64_t>(y) - mY - mStartInset;
+    if (length <= 0 || p <= 0) return mMinimum;
+    if (p >= length) return mMaximum;
+    return static_cast<int32_t>(mMinimum + p * (static_cast<int64_t>(mMaximum) - mMinimum) / length);
+}
+
+void CDIBScrollCtrl::SetScrollPos(int32_t value) {
+    mValue = Clamp(value);
+    mRedraw = 1;
+    mDecided = 1;
+}
+
+void CDIBScrollCtrl::SetEnable(bool enable) {
+    if ((mEnable != 0) == enable) return;
+    CDIBBaseCtrl::SetEnable(enable);
+    mState = mForcus ? FocusState() : RestState();
+}
+
+void CDIBScrollCtrl::UpdateRGN(CDIBImage* image) { AddPlaces(image, {&mBar, &mKnob}); }
+
+void CDIBScrollCtrl::Blt(CDIBImage* target) {
+    if (!mShow || !target) return;
+    if (HasCell(mCells[mState])) mpParts->StretchBltBlend(target, mBar, false);
+    if (HasCell(mCells[mState + 5])) mpParts->StretchBltBlend(target, mKnob, false);
+}
+
+bool CDIBScrollCtrl::OnGetForcus() {
+    if (!CDIBBaseCtrl::OnGetForcus()) return false;
+    mState = FocusState();
+    return true;
+}
+
+bool CDIBScrollCtrl::OnKillForcus() {
+    if (!CDIBBaseCtrl::OnKillForcus()) return false;
+    mState = RestState();
+    return true;
+}
+
+bool CDIBScrollCtrl::OnChangeInputType() {
+    CDIBBaseCtrl::OnChangeInputType();
+    mState = RestState();
+    return true;
+}
+
+bool CDIBScrollCtrl::OnKeyEnterDown() {
+    if (!CDIBBaseCtrl::OnKeyEnterDown()) return false;
+    mState = mEnable ? 2 : 4;
+    return true;
+}
+
+bool CDIBScrollCtrl::OnKeyEnterUp() {
+    if (!CDIBBaseCtrl::OnKeyEnterUp()) return false;
+    mState = FocusState();
+    return true;
+}
+
+bool CDIBScrollCtrl::Step(int32_t toward) {
+    if (!mForcus) return false;
+    // "Toward the maximum" follows the range's own direction.
+    const int32_t dir = mMaximum >= mMinimum ? toward : -toward;
+    mValue = Clamp(mValue + dir);
+    mRedraw = 1;
+    mDecided = 1;
+    return true;
+}
+
+bool CDIBScrollCtrl::OnKeyUpBtn() { return mOrientation == 1 ? Step(-1) : CDIBBaseCtrl::OnKeyUpBtn(); }
+bool CDIBScrollCtrl::OnKeyDownBtn() { return mOrientation == 1 ? Step(+1) : CDIBBaseCtrl::OnKeyDownBtn(); }
+bool CDIBScrollCtrl::OnKeyLeftBtn() { return mOrientation == 0 ? Step(-1) : CDIBBaseCtrl::OnKeyLeftBtn(); }
+bool CDIBScrollCtrl::OnKeyRightBtn() { return mOrientation == 0 ? Step(+1) : CDIBBaseCtrl::OnKeyRightBtn(); }
+
+bool CDIBScrollCtrl::OnMouseLBtnDown() {
+    if (!CDIBBaseCtrl::OnMouseLBtnDown()) return false;
+    mState = 2;
+    mValue = CalcScrollPos(MouseX(), MouseY());
+    return true;
+}
+
+bool CDIBScrollCtrl::OnMouseMove() {
+    CDIBBaseCtrl::OnMouseMove();
+    if (mpOwner->IsCapture() && LButtonHeld()) {
+        const int32_t v = CalcScrollPos(MouseX(), MouseY());
+        if (v != mValue) {
+            mValue = v;
+            mDecided = 1;
+        }
+        mState = IsHit() ? 2 : 0;
+    }
+    return true;
+}
