@@ -126,10 +126,12 @@ bool CMainWindow::Create() {
     mpBGMBuffer->SetMute(!config.bgmOn);
     mpBGMBuffer->SetVolume(config.bgmVolume);
 
-    StartGame();
-    sys->ShowWindow();
+    // The monitor comes before the first screen, so that it also sees a
+    // scenario started from the command line begin.
     mMonitor.Load(mOptions.monitor,
                   mSettings.GetInt("MainWindow", "DebugWndAttach", 0) != 0 ? sys->NativeWindow() : nullptr);
+    StartGame();
+    sys->ShowWindow();
     return true;
 }
 
@@ -242,7 +244,9 @@ void CMainWindow::PauseGame(bool pause) {
 
 void CMainWindow::PlaySysSE(int32_t index) {
     TracePush("CMainWindow::PlaySysSE");
-    if (index < 0 || index > 2 || mSysSE[index] == 0) return;
+    if (index < 0 || index > 2) return;
+    ++mSysSERequests[index];
+    if (mSysSE[index] == 0) return;
 }
 
 bool CMainWindow::SetCursorList(int32_t index, const char* file) {
@@ -313,7 +317,7 @@ void CMainWindow::OnDestroy() {
 void CMainWindow::OnClose() {
     TracePush("CMainWindow::OnClose");
     platform::System* sys = platform::GetSystem();
-    if (!mCloseWithoutPrompt && mpRootFlow && sys) {
+    if (!mCloseWithoutPrompt && mpRootFlow && mpRootFlow->GetCurrentScreen() && sys) {
         PauseGame(true);
         const bool wasFull = mFullScreenNow != 0;
         if (wasFull) ChangeActivate(false);
