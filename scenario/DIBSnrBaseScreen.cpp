@@ -38,7 +38,7 @@ constexpr const char kTextParam[] =
 constexpr const char kTextRead[] =
     "\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x83G\x83\x89\x81[(\x83t\x83@\x83" "C\x83\x8B\x96\xBC\x81" "F%s)";
 
-CSaveData* Save() { return gpMainWindow ? gpMainWindow->GetSaveData() : nullptr; }
+CSaveData* SaveData() { return gpMainWindow ? gpMainWindow->GetSaveData() : nullptr; }
 
 using Handler = void (CDIBSnrBaseScreen::*)();
 struct HandlerRow {
@@ -137,7 +137,7 @@ bool CDIBSnrBaseScreen::Initialize(const SnrStartParam& start) {
     mStart = start;
     mStart.name[sizeof mStart.name - 1] = 0;
     mStart.returnMusic[sizeof mStart.returnMusic - 1] = 0;
-    CSaveData* save = Save();
+    CSaveData* save = SaveData();
     // A new game from the title clears the game's own variables; the global ones stay.
     if (save && !GetParent()) {
         for (int32_t i = 0; i < CSaveData::kGameVarCount; ++i) save->SetVar(i, 0);
@@ -295,7 +295,7 @@ bool CDIBSnrBaseScreen::CheckParams(const char* label, const char* kinds, const 
     const uint8_t* p = mpBuffer->GetParam();
     for (int32_t i = 0; i < count; ++i, p = mpBuffer->NextParam(p)) {
         const bool isString = mpBuffer->IsStringParam(p);
-        if ((kinds[i] == 'S') != isString) {
+        if (kinds[i] != 'A' && (kinds[i] == 'S') != isString) {
             ErrorTypeParam(label, i + 1);
             return false;
         }
@@ -313,7 +313,7 @@ bool CDIBSnrBaseScreen::VarParam(const char* label, int32_t index, int32_t& var)
 }
 
 void CDIBSnrBaseScreen::SetVar(int32_t var, int32_t value) {
-    if (CSaveData* save = Save()) save->SetVar(var, value);
+    if (CSaveData* save = SaveData()) save->SetVar(var, value);
     if (gpMainWindow) gpMainWindow->GetMonitor().OnUpdateValue(var, value);
 }
 
