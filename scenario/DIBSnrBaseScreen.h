@@ -13,6 +13,7 @@ class CSnrBuffer;
 class CDIBSnrVVram;
 class CDIBSnrLayer;
 class CDIBSnrAction;
+struct EffectParam;
 
 // How a scenario screen starts.
 struct SnrStartParam {
@@ -167,6 +168,9 @@ protected:
     CDIBSnrAction* ActionParam(const char* label, int32_t index);
     // Parameter `index` as an image slot (0..255); false after the parameter error box naming it.
     bool SlotParam(const char* label, int32_t index, int32_t& slot);
+    // Decodes the current OVERLAP command's effect number and parameters into
+    // a transition record; false after the count or type error box.
+    bool MakeOverlapParam(EffectParam& param);
     // ACTPLAY and ACTSTOP: starts (or stops) each defined action the parameters name.
     void PlayActions(const char* label, bool play);
     // Sets integer variable `var` and tells the debug monitor.
