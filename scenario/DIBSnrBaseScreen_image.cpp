@@ -231,6 +231,48 @@ void CDIBSnrBaseScreen::MoveCmdLYCAMSTATE() {
     mContinue = 1;
 }
 
+bool CDIBSnrBaseScreen::MakeOverlapParam(EffectParam& param) {
+    const int32_t count = mpBuffer->GetNumParam();
+    if (count < 1) {
+        ErrorNumParam("OVERLAP", count);
+        return false;
+    }
+    // Every type error of this command names parameter 2.
+    if (mpBuffer->IsStringParam(Param(0))) {
+        ErrorTypeParam("OVERLAP", 2);
+        return false;
+    }
+    const int32_t effect = IntParam(0);
+    param = EffectParam{};
+    param.type = static_cast<int32_t>(static_cast<uint32_t>(effect) + 1);
+    const char* kinds = OverlapKinds(effect, count);
+    if (!kinds) return true;
+    if (count != static_cast<int32_t>(std::strlen(kinds))) {
+        ErrorNumParam("OVERLAP", count);
+        return false;
+    }
+    for (int32_t i = 1; i < count; ++i) {
+        if ((kinds[i] == 'S') != mpBuffer->IsStringParam(Param(i))) {
+            ErrorTypeParam("OVERLAP", 2);
+            return false;
+        }
+    }
+    int32_t at = 0;
+    for (int32_t i = 1; i < count; ++i) {
+        if (kinds[i] == 'S') {
+            param.PutName(at, mpBuffer->GetStringParam(Param(i)));
+        } else {
+            int32_t value = IntParam(i);
+            // The cut and the fade keep their duration plus one.
+            if (effect <= 1) value = static_cast<int32_t>(static_cast<uint32_t>(value) + 1);
+            param.PutInt(at, value);
+        }
+    }
+    // Without its soft width, the mask dissolve uses the widest.
+    if (effect == 2 && count == 4) param.PutInt(at, 255);
+    return true;
+}
+
 void CDIBSnrBaseScreen::MoveCmdOVERLAP() {
     TracePush("CDIBSnrBaseScreen::MoveCmdOVERLAP");
     CDIBOverlap* overlap = mpVVram->GetOverlap();
@@ -241,44 +283,8 @@ void CDIBSnrBaseScreen::MoveCmdOVERLAP() {
         return;
     }
     if (Phase() == 1) {
-        const int32_t count = mpBuffer->GetNumParam();
-        if (count < 1) {
-            ErrorNumParam("OVERLAP", count);
-            return;
-        }
-        // Every type error of this command names parameter 2.
-        if (mpBuffer->IsStringParam(Param(0))) {
-            ErrorTypeParam("OVERLAP", 2);
-            return;
-        }
-        const int32_t effect = IntParam(0);
         EffectParam param;
-        param.type = static_cast<int32_t>(static_cast<uint32_t>(effect) + 1);
-        if (const char* kinds = OverlapKinds(effect, count)) {
-            if (count != static_cast<int32_t>(std::strlen(kinds))) {
-                ErrorNumParam("OVERLAP", count);
-                return;
-            }
-            for (int32_t i = 1; i < count; ++i) {
-                if ((kinds[i] == 'S') != mpBuffer->IsStringParam(Param(i))) {
-                    ErrorTypeParam("OVERLAP", 2);
-                    return;
-                }
-            }
-            int32_t at = 0;
-            for (int32_t i = 1; i < count; ++i) {
-                if (kinds[i] == 'S') {
-                    param.PutName(at, mpBuffer->GetStringParam(Param(i)));
-                } else {
-                    int32_t value = IntParam(i);
-                    // The cut and the fade keep their duration plus one.
-                    if (effect <= 1) value = static_cast<int32_t>(static_cast<uint32_t>(value) + 1);
-                    param.PutInt(at, value);
-                }
-            }
-            // Without its soft width, the mask dissolve uses the widest.
-            if (effect == 2 && count == 4) param.PutInt(at, 255);
-        }
+        if (!MakeOverlapParam(param)) return;
         if (overlap) overlap->InitEffect(mpVVram->GetImage(), mpVVram->GetPrepImage(), param);
         Phase() = 2;
         mContinue = 0;
