@@ -127,11 +127,13 @@ CStartPaths ResolveStartPaths(const CAppOptions& options) {
     return p;
 }
 
-bool InitApplication(const CAppOptions& options, const CStartPaths& paths) {
+bool InitApplication(const CAppOptions& options, const CStartPaths& paths,
+                     std::function<CDIBBaseScreen*()> firstScreen) {
     platform::MakeDirectories(paths.writePath.substr(0, paths.writePath.size() - 1));
     SeedEngineRandom(options.haveSeed ? options.seed : EngineRandomSeedFromClock());
     gpMainWindow = new CMainWindow;
     gpMainWindow->SetPaths(paths.instPath, paths.writePath, paths.config, options);
+    if (firstScreen) gpMainWindow->SetFirstScreenFactory(std::move(firstScreen));
     TraceSetCrashLogPath(paths.writePath.c_str());
     return gpMainWindow->Create();
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The process level: start-up, the main loop and exit.
 
+#include <functional>
 #include <string>
 
 #include "app/AppOptions.h"
 #include "app/GameConfig.h"
+
+class CDIBBaseScreen;
 
 // Appends '/' unless the last character already is one; the trail byte of a
 // double-byte character is not taken for a separator.
@@ -26,8 +29,11 @@ struct CStartPaths {
 };
 CStartPaths ResolveStartPaths(const CAppOptions& options);
 
-// Creates the main window and every service. False when start-up failed.
-bool InitApplication(const CAppOptions& options, const CStartPaths& paths);
+// Creates the main window and every service; `firstScreen`, when given,
+// builds the first screen instead of the game's own start. False when
+// start-up failed.
+bool InitApplication(const CAppOptions& options, const CStartPaths& paths,
+                     std::function<CDIBBaseScreen*()> firstScreen = {});
 // Deletes the main window (if any) and releases the single-instance lock.
 void ExitApplication();
 

@@ -17,6 +17,8 @@
 #include "platform/Text.h"
 #include "present/DIBScreenBuffer.h"
 #include "resources/FileJoin.h"
+#include "scenario/DIBSnrBaseScreen.h"
+#include "screens/saveload/SaveLoadSetup.h"
 #include "save/SaveData.h"
 #include "sound/BGMBuffer.h"
 #include "transition/EffectParam.h"
@@ -124,17 +126,30 @@ bool CMainWindow::Create() {
     mpBGMBuffer->SetMute(!config.bgmOn);
     mpBGMBuffer->SetVolume(config.bgmVolume);
 
-    StartGame();
-    sys->ShowWindow();
+    // The monitor comes before the first screen, so that it also sees a
+    // scenario started from the command line begin.
     mMonitor.Load(mOptions.monitor,
                   mSettings.GetInt("MainWindow", "DebugWndAttach", 0) != 0 ? sys->NativeWindow() : nullptr);
+    StartGame();
+    sys->ShowWindow();
     return true;
 }
 
 CDIBBaseScreen* CMainWindow::GetStartGameScreen() {
     TracePush("GetStartGameScreen");
+    // The screens' set-up tables, once per process, before any screen exists.
+    SaveLoadSetupStatic();
     if (mFirstScreenFactory) return mFirstScreenFactory();
-    return nullptr;
+    // The scenario named on the command line, else the game's first scenario,
+    // started as a new game would start it.
+    SnrStartParam start;
+    platform::SjisCopyCut(start.name, sizeof start.name, mOptions.scenario.empty() ? "START" : mOptions.scenario.c_str());
+    auto* screen = new CDIBSnrBaseScreen(nullptr);
+    if (!screen->Initialize(start) || !screen->StartScenario()) {
+        delete screen;
+        return nullptr;
+    }
+    return screen;
 }
 
 void CMainWindow::StartGame() {
@@ -229,7 +244,9 @@ void CMainWindow::PauseGame(bool pause) {
 
 void CMainWindow::PlaySysSE(int32_t index) {
     TracePush("CMainWindow::PlaySysSE");
-    if (index < 0 || index > 2 || mSysSE[index] == 0) return;
+    if (index < 0 || index > 2) return;
+    ++mSysSERequests[index];
+    if (mSysSE[index] == 0) return;
 }
 
 bool CMainWindow::SetCursorList(int32_t index, const char* file) {
@@ -300,7 +317,7 @@ void CMainWindow::OnDestroy() {
 void CMainWindow::OnClose() {
     TracePush("CMainWindow::OnClose");
     platform::System* sys = platform::GetSystem();
-    if (!mCloseWithoutPrompt && mpRootFlow && sys) {
+    if (!mCloseWithoutPrompt && mpRootFlow && mpRootFlow->GetCurrentScreen() && sys) {
         PauseGame(true);
         const bool wasFull = mFullScreenNow != 0;
         if (wasFull) ChangeActivate(false);

@@ -57,6 +57,8 @@ public:
     void ResetLossTime();
     // Plays system sound 0 (cancel), 1 (decide) or 2 (focus) when it is loaded.
     virtual void PlaySysSE(int32_t index);
+    // How often system sound `index` was asked for (loaded or not).
+    int32_t GetSysSERequests(int32_t index) const { return index >= 0 && index < 3 ? mSysSERequests[index] : 0; }
 
     // The error boxes. They return after the player closed the box.
     void ErrorMsg(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -158,6 +160,7 @@ private:
     CRootFlow* mpRootFlow = nullptr;
     CDebugMonitor mMonitor;
     int32_t mSysSE[3] = {};
+    int32_t mSysSERequests[3] = {};
 
     int32_t mFrameStep = 30;
     uint32_t mLastFrameTime = 0;

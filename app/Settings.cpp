@@ -31,3 +31,10 @@ int32_t CSettings::GetInt(const char* section, const char* key, int32_t fallback
 bool CSettings::WriteString(const char* section, const char* key, const std::string& value) const {
     return platform::WriteProfileString(mUserFile, section, key, value);
 }
+
+bool CSettings::WriteStrings(const std::vector<std::array<std::string, 3>>& entries) const {
+    std::vector<platform::ProfileEntry> list;
+    list.reserve(entries.size());
+    for (const auto& e : entries) list.push_back({e[0], e[1], e[2]});
+    return platform::WriteProfileStrings(mUserFile, list);
+}

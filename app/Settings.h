@@ -4,7 +4,9 @@
 // directory, the written file overlays the game's own key by key.
 
 #include <cstdint>
+#include <array>
 #include <string>
+#include <vector>
 
 class CSettings {
 public:
@@ -18,6 +20,8 @@ public:
     int32_t GetInt(const char* section, const char* key, int32_t fallback) const;
     // Writes into the user file; false when it cannot be written.
     bool WriteString(const char* section, const char* key, const std::string& value) const;
+    // Writes many keys with one rewrite of the file: {section, key, value} each.
+    bool WriteStrings(const std::vector<std::array<std::string, 3>>& entries) const;
 
     const std::string& UserFile() const { return mUserFile; }
 

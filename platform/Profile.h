@@ -5,6 +5,7 @@
 // the file as it was. Values are bytes (Shift-JIS stays Shift-JIS).
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -17,5 +18,11 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
 // is rewritten atomically. False when it cannot be written.
 bool WriteProfileString(const std::string& path, const std::string& section,
                         const std::string& key, const std::string& value);
+
+struct ProfileEntry {
+    std::string section, key, value;
+};
+// Sets every entry, in order, with one rewrite of the file.
+bool WriteProfileStrings(const std::string& path, const std::vector<ProfileEntry>& entries);
 
 }  // namespace platform

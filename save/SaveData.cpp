@@ -78,24 +78,26 @@ bool CSaveData::ReadConfigEx() {
 bool CSaveData::WriteConfigEx() {
     TracePush("CSaveData::WriteConfigEx");
     if (!gpMainWindow) return false;
-    const CSettings& ini = gpMainWindow->GetSettings();
     auto num = [](int32_t v) { return std::to_string(v); };
-    bool ok = ini.WriteString("ConfigEx", "NoneEffect", num(mConfigEx.noneEffect));
-    ok = ini.WriteString("ConfigEx", "FrameSpeed", num(mConfigEx.frameSpeed)) && ok;
-    ok = ini.WriteString("ConfigEx", "AltAndEnter", num(mConfigEx.altAndEnter)) && ok;
-    ok = ini.WriteString("ConfigEx", "SystemSE", num(mConfigEx.systemSE)) && ok;
-    ok = ini.WriteString("ConfigEx", "NonePause", num(mConfigEx.nonePause)) && ok;
-    ok = ini.WriteString("ConfigEx", "BGMSmallVolume", num(mConfigEx.bgmSmallVolume)) && ok;
+    // One rewrite of the settings file for all of them.
+    std::vector<std::array<std::string, 3>> entries = {
+        {"ConfigEx", "NoneEffect", num(mConfigEx.noneEffect)},
+        {"ConfigEx", "FrameSpeed", num(mConfigEx.frameSpeed)},
+        {"ConfigEx", "AltAndEnter", num(mConfigEx.altAndEnter)},
+        {"ConfigEx", "SystemSE", num(mConfigEx.systemSE)},
+        {"ConfigEx", "NonePause", num(mConfigEx.nonePause)},
+        {"ConfigEx", "BGMSmallVolume", num(mConfigEx.bgmSmallVolume)},
+    };
     const int32_t count = mConfigEx.characterCount < 0 ? 0 : mConfigEx.characterCount > 256 ? 256 : mConfigEx.characterCount;
     for (int32_t i = 0; i < count; ++i) {
         char section[16], color[64];
         std::snprintf(section, sizeof section, "char%03d", i);
         const CharacterConfig& c = mConfigEx.characters[i];
         std::snprintf(color, sizeof color, "%d,%d,%d,%d", c.a, c.r, c.g, c.b);
-        ok = ini.WriteString(section, "voice", num(c.voiceOn)) && ok;
-        ok = ini.WriteString(section, "color", color) && ok;
+        entries.push_back({section, "voice", num(c.voiceOn)});
+        entries.push_back({section, "color", color});
     }
-    return ok;
+    return gpMainWindow->GetSettings().WriteStrings(entries);
 }
 
 void CSaveData::SetSnrName(const char* name) {

@@ -166,6 +166,18 @@ bool CDIBSnrBaseScreen::Initialize(const SnrStartParam& start) {
     return true;
 }
 
+bool CDIBSnrBaseScreen::StartScenario() {
+    TracePush("CDIBSnrBaseScreen::StartScenario");
+    if (!mpBuffer) return false;
+    if (!mpBuffer->Read(mStart.name)) {
+        if (gpMainWindow) gpMainWindow->ErrorRead("CDIBSnrBaseScreen", mStart.name);
+        return false;
+    }
+    if (CSaveData* save = SaveData()) save->SetSnrName(mStart.name);
+    if (gpMainWindow) gpMainWindow->GetMonitor().OnSnrFileChange(mStart.name);
+    return true;
+}
+
 void CDIBSnrBaseScreen::Release() {
     TracePush("CDIBSnrBaseScreen::Release");
     delete mpVVram;

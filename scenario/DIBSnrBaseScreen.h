@@ -38,6 +38,9 @@ public:
     // Starts the interpreter on the record's scenario. False after an error box.
     virtual bool Initialize(const SnrStartParam& start);
     void Release() override;
+    // Reads the start record's scenario and begins at its first command,
+    // recording it as the current scenario. False after the read error box.
+    bool StartScenario();
     // Runs the frame's commands, then moves the compositor.
     void Move() override;
     void Draw(CDIBImage* target) override;

@@ -165,6 +165,16 @@ bool CDIBBaseCtrl::HasCell(int32_t cell) const {
     return mpParts && cell >= 0 && cell < mpParts->GetCellCount();
 }
 
+bool CDIBBaseCtrl::CellRect(const CDIBSprite* sprite, int32_t cell, int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
+    const int16_t* c = sprite ? sprite->GetCell(cell) : nullptr;
+    if (!c) return false;
+    x = c[0];
+    y = c[1];
+    w = c[2];
+    h = c[3];
+    return true;
+}
+
 bool CDIBBaseCtrl::SetParts(const char* name) {
     TracePush("CDIBBaseCtrl::SetParts");
     CSpriteCache* cache = Cache();

@@ -103,6 +103,8 @@ protected:
     void AddPlaces(CDIBImage* image, std::initializer_list<const struct DIBVERTEX*> vertices);
     // The parts image's cell `cell`, or false when the image has no such cell.
     bool HasCell(int32_t cell) const;
+    // The rectangle of cell `cell` of `sprite`; false when it has no such cell.
+    static bool CellRect(const CDIBSprite* sprite, int32_t cell, int32_t& x, int32_t& y, int32_t& w, int32_t& h);
     static int32_t MouseX();
     static int32_t MouseY();
     static bool LButtonHeld();

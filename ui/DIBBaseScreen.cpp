@@ -72,8 +72,8 @@ void CDIBBaseScreen::Update() {
     if (!screen || !rects) return;
     for (const RgnRect& r : *rects) {
         // The screen buffer takes inclusive corners.
-        int32_t box[4] = {r.left, r.top, r.right - 1, r.bottom - 1};
-        screen->AddDirtyRect(box);
+        int32_t left = r.left, top = r.top, right = r.right - 1, bottom = r.bottom - 1;
+        screen->AddDirtyRect(left, top, right, bottom);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/DIBButtonCtrl.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -135,7 +136,7 @@ bool CDIBButtonCtrl::OnMouseMove() {
 bool CDIBButtonCtrl::CaptionCell(int32_t state, int32_t& x, int32_t& y) const {
     if (!mpCaption || state < 0 || state > 4 || state >= mpCaption->GetCellCount()) return false;
     int32_t w, h;
-    return mpCaption->GetCell(state, x, y, w, h);
+    return CellRect(mpCaption, state, x, y, w, h);
 }
 
 bool CDIBButtonCtrl::InitCaption() {
@@ -150,7 +151,7 @@ bool CDIBButtonCtrl::InitCaption() {
     int32_t cw[5] = {}, ch[5] = {};
     for (int32_t s = 0; s < 5; ++s) {
         int32_t x, y;
-        if (HasCell(mCells[s])) mpParts->GetCell(mCells[s], x, y, cw[s], ch[s]);
+        CellRect(mpParts, mCells[s], x, y, cw[s], ch[s]);
         width = std::max(width, cw[s]);
         height += ch[s];
     }
@@ -162,7 +163,9 @@ bool CDIBButtonCtrl::InitCaption() {
     caption->FillFull(0);
     int32_t top = 0;
     for (int32_t s = 0; s < 5; ++s) {
-        caption->SetCell(s, 0, top, cw[s], ch[s]);
+        int16_t* cell = caption->GetCell(s);
+        const int16_t values[6] = {0, static_cast<int16_t>(top), static_cast<int16_t>(cw[s]), static_cast<int16_t>(ch[s]), 0, 0};
+        std::memcpy(cell, values, sizeof values);
         top += ch[s];
     }
     char name[32];
@@ -183,7 +186,7 @@ void CDIBButtonCtrl::ResCaption() {
     if (!mpCaption || !mpParts) return;
     for (int32_t s = 0; s < 5; ++s) {
         int32_t sx, sy, w, h, dx, dy;
-        if (!HasCell(mCells[s]) || !mpParts->GetCell(mCells[s], sx, sy, w, h) || !CaptionCell(s, dx, dy)) continue;
+        if (!CellRect(mpParts, mCells[s], sx, sy, w, h) || !CaptionCell(s, dx, dy)) continue;
         mpParts->Copy(mpCaption, dx, dy, sx, sy, w, h);
     }
     mRedraw = 1;

@@ -59,7 +59,7 @@ int32_t CDIBScrollCtrl::Clamp(int32_t value) const {
 bool CDIBScrollCtrl::CellSize(int32_t cell, int32_t& w, int32_t& h) const {
     int32_t x, y;
     w = h = 0;
-    return HasCell(cell) && mpParts->GetCell(cell, x, y, w, h);
+    return CellRect(mpParts, cell, x, y, w, h);
 }
 
 bool CDIBScrollCtrl::IsHit() {

@@ -16,7 +16,6 @@ public:
     void UpdateVertex() override;
     void SetEnable(bool enable) override;
     void UpdateRGN(CDIBImage* image) override;
-    void Draw(CDIBImage* target, bool force) override;
     void Blt(CDIBImage* target) override;
     bool OnGetForcus() override;
     bool OnKillForcus() override;

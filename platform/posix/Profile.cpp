@@ -105,33 +105,41 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
     return Trim(fallback);
 }
 
-bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
-                        const std::string& value) {
-    ProfileText p;
-    Load(path, p);
+namespace {
+
+void SetEntry(ProfileText& p, const std::string& section, const std::string& key, const std::string& value) {
     const std::string entry = key + "=" + value;
     size_t b, e;
     if (FindSection(p, section, b, e)) {
-        bool done = false;
-        for (size_t i = b; i < e && !done; ++i) {
+        for (size_t i = b; i < e; ++i) {
             std::string k, v;
             if (KeyOf(p.lines[i].text, k, v) && SameName(k, key)) {
                 p.lines[i].text = entry;
-                done = true;
+                return;
             }
         }
-        if (!done) {
-            // After the section's last non-blank line, so blank separators stay between sections.
-            size_t at = e;
-            while (at > b && Trim(p.lines[at - 1].text).empty()) --at;
-            p.lines.insert(p.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{entry});
-        }
+        // After the section's last non-blank line, so blank separators stay between sections.
+        size_t at = e;
+        while (at > b && Trim(p.lines[at - 1].text).empty()) --at;
+        p.lines.insert(p.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{entry});
     } else {
-        if (!p.lines.empty() && !p.finalEol) p.finalEol = true;
         p.lines.push_back({"[" + section + "]"});
         p.lines.push_back({entry});
         p.finalEol = true;
     }
+}
+
+}  // namespace
+
+bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value) {
+    return WriteProfileStrings(path, {{section, key, value}});
+}
+
+bool WriteProfileStrings(const std::string& path, const std::vector<ProfileEntry>& entries) {
+    ProfileText p;
+    Load(path, p);
+    for (const ProfileEntry& e : entries) SetEntry(p, e.section, e.key, e.value);
     std::string out;
     for (size_t i = 0; i < p.lines.size(); ++i) {
         out += p.lines[i].text;

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -19,6 +20,13 @@ void Add(const char* format, ...) {
     va_end(args);
     gLog += line;
     gLog += '\n';
+    // A monitor loaded by another process writes its calls where the test asks.
+    if (const char* path = std::getenv("PK_TEST_MONITOR_LOG")) {
+        if (FILE* f = std::fopen(path, "a")) {
+            std::fprintf(f, "%s\n", line);
+            std::fclose(f);
+        }
+    }
 }
 }  // namespace
 

@@ -1,0 +1,223 @@
+// A small screen of controls driven by scripted input through the whole
+// engine: hover, click, key navigation, a check and a slider, as a player
+// would work them, checked on the control states and on the window's picture.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/MainWindow.h"
+#include "graphics/image/DIBImage.h"
+#include "input/Input.h"
+#include "platform/headless/HeadlessSystem.h"
+#include "tests/support/EngineHarness.h"
+#include "ui/DIBBaseScreen.h"
+#include "ui/DIBButtonCtrl.h"
+#include "ui/DIBCheckCtrl.h"
+#include "ui/DIBImageCtrl.h"
+#include "ui/DIBScrollCtrl.h"
+
+namespace {
+
+// Parts image cells: 0-4 button states, 5-14 check states, 15-19 slider
+// bars, 20-24 slider knobs, 25 a picture. Every cell has its own colour.
+constexpr int32_t kCells = 26;
+uint32_t CellColor(int32_t c) { return 0xFF000000u | static_cast<uint32_t>(20 + 9 * c) << 16 | 0x80u << 8 | (255u - 9u * c); }
+std::array<int32_t, 4> CellRect(int32_t c) {
+    if (c < 5) return {c * 40, 0, 40, 20};
+    if (c < 15) return {(c - 5) * 40, 20, 40, 20};
+    if (c < 20) return {0, 40 + 10 * (c - 15), 200, 10};
+    if (c < 25) return {200 + 10 * (c - 20), 40, 10, 10};
+    return {0, 90, 30, 10};
+}
+
+// What a cell's colour looks like once a control has blended it onto the
+// screen over `under` (the colour scales the source's alpha to 254, so a
+// little of what is under it shows through).
+uint32_t Drawn(int32_t c, uint32_t under = 0x202020u) {
+    CDIBImage src, dst;
+    src.Create(1, 1);
+    dst.Create(1, 1);
+    src.At(0, 0) = CellColor(c);
+    dst.At(0, 0) = 0xFF000000u | under;
+    DIBVERTEX v;
+    src.SetVertex(&v, 0, 0, 0, 0, 1, 1, 0xFFFFFFFFu);
+    src.StretchBltBlend(&dst, v, false);
+    return dst.At(0, 0) & 0xFFFFFFu;
+}
+
+// Screen places: two buttons, a check, a slider, a picture.
+constexpr int32_t kButton0X = 100, kButton0Y = 100, kButton1Y = 150, kCheckY = 200, kBarX = 300, kBarY = 300;
+
+class ControlScreen : public CDIBBaseScreen {
+public:
+    ControlScreen() : CDIBBaseScreen(nullptr) {}
+    bool Build() {
+        if (!CDIBBaseScreen::Initialize()) return false;
+        mpBackImage->FillFull(0xFF202020u);
+        CtrlInfo info;
+        auto common = [&info](int32_t type, int32_t id, int32_t hit, int32_t x, int32_t y) {
+            SetCtrlTemplate(info, type);
+            std::snprintf(info.partsName, sizeof info.partsName, "TEST_P");
+            std::snprintf(info.hitName, sizeof info.hitName, "TEST_C.BMP");
+            info.id = id;
+            info.hitNo = hit;
+            info.x = x;
+            info.y = y;
+        };
+        common(kCtrlButton, 0, 1, kButton0X, kButton0Y);
+        for (int32_t s = 0; s < 5; ++s) info.cells[s] = s;
+        info.jump[0][kJumpDown] = 1;
+        if (!MakeControl(kCtrlButton, &info)) return false;
+        common(kCtrlButton, 1, 2, kButton0X, kButton1Y);
+        for (int32_t s = 0; s < 5; ++s) info.cells[s] = s;
+        info.cancel = 1;
+        info.jump[0][kJumpUp] = 0;
+        info.jump[0][kJumpDown] = 2;
+        if (!MakeControl(kCtrlButton, &info)) return false;
+        common(kCtrlCheck, 2, 3, kButton0X, kCheckY);
+        for (int32_t s = 0; s < 10; ++s) info.cells[s] = 5 + s;
+        info.jump[0][kJumpUp] = 1;
+        info.jump[0][kJumpDown] = 3;
+        if (!MakeControl(kCtrlCheck, &info)) return false;
+        common(kCtrlScroll, 3, 4, kBarX, kBarY);
+        for (int32_t s = 0; s < 5; ++s) info.cells[s] = 15 + s, info.cells[5 + s] = 20 + s;
+        info.maximum = 100;
+        info.enterSE = 0;
+        info.jump[0][kJumpUp] = 2;
+        if (!MakeControl(kCtrlScroll, &info)) return false;
+        common(kCtrlImage, 4, 0, 600, 500);
+        info.cells[0] = 25;
+        if (!MakeControl(kCtrlImage, &info)) return false;
+        CopyImage(mpDrawImage);
+        return true;
+    }
+    void Move() override {
+        CDIBBaseScreen::Move();
+        for (int32_t id = 0; id < 4; ++id) {
+            if (GetCtrl(id)->IsDecide()) decided.push_back(id);
+        }
+    }
+    std::vector<int32_t> decided;
+};
+
+class Controls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<uint32_t> pixels(400 * 100, 0);
+        for (int32_t c = 0; c < kCells; ++c) {
+            const auto r = CellRect(c);
+            for (int32_t y = r[1]; y < r[1] + r[3]; ++y)
+                for (int32_t x = r[0]; x < r[0] + r[2]; ++x) pixels[static_cast<size_t>(y) * 400 + x] = CellColor(c);
+        }
+        std::vector<std::array<int32_t, 4>> cells;
+        for (int32_t c = 0; c < kCells; ++c) cells.push_back(CellRect(c));
+        engine.AddPicture("TEST_P", 400, 100, pixels, cells);
+        engine.AddHitMap("TEST_C.BMP", [](int32_t x, int32_t y) -> uint8_t {
+            if (x >= kButton0X && x < kButton0X + 40 && y >= kButton0Y && y < kButton0Y + 20) return 1;
+            if (x >= kButton0X && x < kButton0X + 40 && y >= kButton1Y && y < kButton1Y + 20) return 2;
+            if (x >= kButton0X && x < kButton0X + 40 && y >= kCheckY && y < kCheckY + 20) return 3;
+            if (x >= kBarX && x < kBarX + 200 && y >= kBarY && y < kBarY + 10) return 4;
+            return 0;
+        });
+        ASSERT_TRUE(engine.Start([this] {
+            screen = new ControlScreen;
+            if (!screen->Build()) ADD_FAILURE() << "the test screen could not be built";
+            return screen;
+        }));
+    }
+    // The colour the window shows at (x, y).
+    uint32_t Shown(int32_t x, int32_t y) { return engine.Capture()[static_cast<size_t>(y) * 800 + x]; }
+    CDIBButtonCtrl* Button(int32_t id) { return static_cast<CDIBButtonCtrl*>(screen->GetCtrl(id)); }
+    CDIBCheckCtrl* Check() { return static_cast<CDIBCheckCtrl*>(screen->GetCtrl(2)); }
+    CDIBScrollCtrl* Scroll() { return static_cast<CDIBScrollCtrl*>(screen->GetCtrl(3)); }
+    int32_t Sounds(int32_t i) { return engine.Window()->GetSysSERequests(i); }
+
+    pktest::EngineHarness engine;
+    ControlScreen* screen = nullptr;
+};
+
+TEST_F(Controls, HoverShowsTheFocusCellAndAClickIsDecidedInTheFollowingFrame) {
+    engine.SetInput("20 move 110 105\n"
+                    "24 key LButton down\n"
+                    "26 key LButton up\n");
+    engine.RunFrames(20);
+    EXPECT_EQ(Button(0)->GetState(), CDIBButtonCtrl::kFocused);
+    EXPECT_EQ(Sounds(2), 1) << "the focus sound is asked for";
+    EXPECT_EQ(Shown(110, 105), Drawn(1));
+    EXPECT_EQ(Shown(110, 155), Drawn(0)) << "the other button stays normal";
+    engine.RunFrames(4);
+    EXPECT_EQ(Button(0)->GetState(), CDIBButtonCtrl::kPressed);
+    EXPECT_EQ(Shown(110, 105), Drawn(2));
+    engine.RunFrames(2);  // frame 26: released over the button
+    EXPECT_TRUE(screen->decided.empty());
+    engine.RunFrames(1);
+    EXPECT_EQ(screen->decided, std::vector<int32_t>{0}) << "decided in the frame after the release";
+    EXPECT_EQ(Sounds(1), 1) << "the decide sound";
+    EXPECT_EQ(Sounds(2), 1) << "regaining the focus after its own click makes no focus sound";
+    engine.RunFrames(1);
+    EXPECT_EQ(screen->decided, std::vector<int32_t>{0}) << "and only for one frame";
+    EXPECT_EQ(Button(0)->GetState(), CDIBButtonCtrl::kFocused);
+}
+
+TEST_F(Controls, PressDragOffAndReleaseIsNoClick) {
+    engine.SetInput("20 move 110 105\n22 key LButton down\n24 move 300 500\n26 key LButton up\n27 move 301 500\n");
+    engine.RunFrames(25);
+    EXPECT_EQ(Button(0)->GetState(), CDIBButtonCtrl::kNormal) << "dragged off: normal while held";
+    engine.RunFrames(5);
+    EXPECT_TRUE(screen->decided.empty());
+    EXPECT_FALSE(screen->IsCapture());
+    EXPECT_FALSE(Button(0)->IsForcus());
+}
+
+TEST_F(Controls, KeyboardNavigatesAndEnterActivates) {
+    // Focus the first button with the mouse, then work with the keyboard only.
+    engine.SetInput("20 move 110 105\n"
+                    "22 key Down down\n23 key Down up\n"
+                    "25 key Enter down\n26 key Enter up\n"
+                    "28 key Down down\n29 key Down up\n"
+                    "31 key Enter down\n32 key Enter up\n");
+    engine.RunFrames(24);
+    EXPECT_TRUE(Button(1)->IsForcus());
+    EXPECT_FALSE(Button(0)->IsForcus());
+    engine.RunFrames(4);
+    EXPECT_EQ(screen->decided, std::vector<int32_t>{1});
+    EXPECT_EQ(Sounds(0), 1) << "the cancel button plays the cancel sound";
+    engine.RunFrames(6);
+    EXPECT_TRUE(Check()->IsCheck()) << "Enter on the check inverts it";
+    EXPECT_EQ(Check()->GetState(), 6);
+    EXPECT_EQ(Shown(110, 205), Drawn(5 + 6));
+}
+
+TEST_F(Controls, SliderFollowsADragAndStepsWithTheArrowKeys) {
+    engine.SetInput("20 move 350 305\n"
+                    "22 key LButton down\n"
+                    "24 move 450 305\n"
+                    "26 move 799 305\n"  // past the bar's end
+                    "28 move 490 305\n"
+                    "29 key LButton up\n"
+                    "32 key Left down\n33 key Left up\n");
+    engine.RunFrames(22);
+    EXPECT_EQ(Scroll()->GetScrollPos(), 25) << "(350 - 300) × 100 / 200";
+    engine.RunFrames(3);
+    EXPECT_EQ(Scroll()->GetScrollPos(), 75);
+    EXPECT_NE(std::find(screen->decided.begin(), screen->decided.end(), 3), screen->decided.end());
+    engine.RunFrames(2);
+    EXPECT_EQ(Scroll()->GetScrollPos(), 100) << "clamped to the range";
+    // The knob is drawn at its value: its centre at the bar's end.
+    EXPECT_EQ(Shown(497, 302), Drawn(20 + Scroll()->GetState(), Drawn(15 + Scroll()->GetState())));
+    engine.RunFrames(3);
+    EXPECT_EQ(Scroll()->GetScrollPos(), 95);
+    EXPECT_TRUE(Scroll()->IsForcus()) << "released over the bar, the slider keeps the focus";
+    engine.RunFrames(4);
+    EXPECT_EQ(Scroll()->GetScrollPos(), 94) << "Left steps one toward the minimum";
+}
+
+TEST_F(Controls, ImageControlNeverTakesTheFocus) {
+    engine.SetInput("20 move 610 505\n21 move 611 505\n");
+    engine.RunFrames(22);
+    EXPECT_FALSE(screen->GetCtrl(4)->IsForcus());
+    EXPECT_EQ(Shown(610, 505), Drawn(25));
+}
+
+}  // namespace
