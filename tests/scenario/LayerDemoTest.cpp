@@ -22,7 +22,7 @@ class LayerDemo : public pktest::SharedGameTest<> {};
 
 TEST_F(LayerDemo, SceneFrames) {
     pktest::SceneGame& game = Game();
-    ASSERT_EQ(pktest::RunTool(PK_DEMO_PICTURES, {game.Dir().File("MGD")}), 0);
+    ASSERT_EQ(pktest::RunTool(PK_DEMO_PICTURES, {game.Dir() + "MGD"}), 0);
     const pksc::CompileResult r = pksc::CompileFile(pktest::SourceDir() + "/demo/scenario/LAYERS.txt");
     ASSERT_TRUE(r.ok()) << r.errors[0].Format();
     const std::vector<uint8_t> script = r.image.Build(nullptr);

@@ -1,14 +1,13 @@
 #pragma once
-// A headless game for the scene and layer-command tests: a main window made
-// with Create on a temporary game directory (six empty archive folders and
-// pictures written as MGD files), optionally with the recording debug monitor.
-// It also runs compositor frames the way the main loop does.
+// A headless game for the scene and layer-command tests: the whole engine
+// started on a temporary game directory, with pictures written as MGD files
+// and optionally the recording debug monitor. It also runs compositor
+// frames the way the main loop does, without the engine's own screens.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,10 +17,10 @@
 #include "graphics/image/DIBImage.h"
 #include "graphics/scene/DIBSnrVVram.h"
 #include "graphics/sprite/DIBSprite.h"
-#include "graphics/sprite/MgdFormat.h"
 #include "graphics/sprite/SpriteCache.h"
 #include "platform/headless/HeadlessSystem.h"
 #include "present/DIBScreenBuffer.h"
+#include "tests/support/EngineHarness.h"
 #include "tests/support/TestSupport.h"
 #include "tools/pksc/Compiler.h"
 
@@ -31,12 +30,6 @@ class SceneGame {
 public:
     // With `monitor`, the recording debug monitor (PK_TEST_MONITOR) is loaded.
     explicit SceneGame(bool monitor = false) {
-        platform::SetSystem(&mSys);
-        for (const char* a : {"DATA", "MGD", "MSD", "SE", "BGM", "VOICE"}) {
-            std::filesystem::create_directories(mDir.File(a));
-        }
-        // The root flow starts only with a first scenario in the game.
-        WriteScenario("START", "END\n");
         CAppOptions options;
 #ifdef PK_TEST_MONITOR
         if (monitor) {
@@ -46,25 +39,20 @@ public:
 #else
         (void)monitor;
 #endif
-        mWindow = new CMainWindow;
-        gpMainWindow = mWindow;
-        mWindow->SetPaths(mDir.Path() + "/", mDir.Path() + "/", CGameConfig::Defaults(), options);
-        mCreated = mWindow->Create();
+        mCreated = mEngine.Start({}, options);
     }
     ~SceneGame() {
-        delete mWindow;
-        gpMainWindow = nullptr;
         if (mMonitorLib) dlclose(mMonitorLib);
-        platform::SetSystem(nullptr);
     }
     SceneGame(const SceneGame&) = delete;
     SceneGame& operator=(const SceneGame&) = delete;
 
-    bool Created() const { return mCreated; }
-    platform::HeadlessSystem& Sys() { return mSys; }
-    CSpriteCache* Cache() { return mWindow->GetSpriteCache(); }
-    CDIBScreenBuffer* Screen() { return mWindow->GetScreenBuffer(); }
-    const TempDir& Dir() const { return mDir; }
+    bool Created() const { return mCreated && gpMainWindow; }
+    platform::HeadlessSystem& Sys() { return mEngine.System(); }
+    CSpriteCache* Cache() { return gpMainWindow->GetSpriteCache(); }
+    CDIBScreenBuffer* Screen() { return gpMainWindow->GetScreenBuffer(); }
+    // The game directory, ending in '/'.
+    std::string Dir() const { return mEngine.GameDir(); }
 
     // Writes picture `name` (stored as MGD/name.MGD), each pixel from `pixel(x, y)`.
     void Picture(const std::string& name, int32_t width, int32_t height,
@@ -73,19 +61,7 @@ public:
         for (int32_t y = 0; y < height; ++y) {
             for (int32_t x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = pixel(x, y);
         }
-        MgdCell cell;
-        cell.width = static_cast<int16_t>(width);
-        cell.height = static_cast<int16_t>(height);
-        std::vector<uint8_t> bytes;
-        std::string why;
-        ASSERT_TRUE(BuildMgd(kMgdStored, width, height, pixels.data(), {cell}, 4, bytes, why)) << why;
-        ASSERT_TRUE(WriteFile(mDir.File("MGD/" + name + ".MGD"), bytes));
-    }
-    // Compiles scenario source `text` and stores it as MSD/name.MSD.
-    void WriteScenario(const std::string& name, const std::string& text) {
-        const pksc::CompileResult r = pksc::CompileText(name, text);
-        ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors[0].Format());
-        ASSERT_TRUE(WriteFile(mDir.File("MSD/" + name + ".MSD"), r.image.Build(nullptr)));
+        mEngine.AddPicture(name, width, height, pixels);
     }
     void Solid(const std::string& name, int32_t width, int32_t height, uint32_t color) {
         Picture(name, width, height, [color](int32_t, int32_t) { return color; });
@@ -113,11 +89,10 @@ public:
     }
 
 private:
-    platform::HeadlessSystem mSys{platform::HeadlessOptions{}};
-    TempDir mDir;
-    CMainWindow* mWindow = nullptr;
-    bool mCreated = false;
+    // Opened first and closed last, so that the log outlives the engine's own handle.
     void* mMonitorLib = nullptr;
+    EngineHarness mEngine;
+    bool mCreated = false;
 };
 
 // A test whose game lives for the whole suite: making and closing a game
