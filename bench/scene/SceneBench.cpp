@@ -128,17 +128,25 @@ void ShowScene(CDIBSnrVVram& vv, CDIBScreenBuffer& screen) {
     for (int i = 0; i < 4; ++i) Frame(vv, screen);
 }
 
-void BM_Pelkora_FullRecompose(benchmark::State& state) {
+// The game with the benchmark scene on display.
+struct SceneOnDisplay {
+    SceneOnDisplay() {
+        vv.Initialize();
+        ShowScene(vv, screen);
+    }
     BenchGame game;
     CDIBSnrVVram vv;
-    vv.Initialize();
     CDIBScreenBuffer& screen = *gpMainWindow->GetScreenBuffer();
-    ShowScene(vv, screen);
+};
+
+void BM_Pelkora_FullRecompose(benchmark::State& state) {
+    SceneOnDisplay scene;
+    CDIBSnrVVram& vv = scene.vv;
     const int64_t before = vv.GetComposeCount();
     for (auto _ : state) {
         // Moving the top layer by nothing still marks the page for recomposing.
         vv.GetLayer(3)->SetPos(470, 0, 0);
-        Frame(vv, screen);
+        Frame(vv, scene.screen);
     }
     if (vv.GetComposeCount() - before != static_cast<int64_t>(state.iterations())) state.SkipWithError("no recompose");
     SetShare(state);
@@ -146,14 +154,10 @@ void BM_Pelkora_FullRecompose(benchmark::State& state) {
 BENCHMARK(BM_Pelkora_FullRecompose)->Unit(benchmark::kMillisecond);
 
 void BM_Pelkora_StillFrame(benchmark::State& state) {
-    BenchGame game;
-    CDIBSnrVVram vv;
-    vv.Initialize();
-    CDIBScreenBuffer& screen = *gpMainWindow->GetScreenBuffer();
-    ShowScene(vv, screen);
-    const int64_t before = vv.GetComposeCount();
-    for (auto _ : state) Frame(vv, screen);
-    if (vv.GetComposeCount() != before) state.SkipWithError("a still frame recomposed");
+    SceneOnDisplay scene;
+    const int64_t before = scene.vv.GetComposeCount();
+    for (auto _ : state) Frame(scene.vv, scene.screen);
+    if (scene.vv.GetComposeCount() != before) state.SkipWithError("a still frame recomposed");
     SetShare(state);
 }
 BENCHMARK(BM_Pelkora_StillFrame)->Unit(benchmark::kMicrosecond);

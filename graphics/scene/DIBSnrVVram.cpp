@@ -170,17 +170,21 @@ void CDIBSnrVVram::DrawScreenAction(CDIBImage* target) {
     action->Draw(request);
 }
 
-void CDIBSnrVVram::Draw(CDIBImage* target) {
-    TracePush("CDIBSnrVVram::Draw");
-    if (!target || !mpOverlap) return;
+bool CDIBSnrVVram::DrawWhole(CDIBImage* target) {
     if (mpOverlap->IsActive()) {
         mpOverlap->Draw(target);
-        return;
+        return true;
     }
     if (mScreenAction != 0) {
         DrawScreenAction(target);
-        return;
+        return true;
     }
+    return false;
+}
+
+void CDIBSnrVVram::Draw(CDIBImage* target) {
+    TracePush("CDIBSnrVVram::Draw");
+    if (!target || !mpOverlap || DrawWhole(target)) return;
     CDIBImage* page = GetImage();
     const CDIBScreenBuffer* screen = gpMainWindow ? gpMainWindow->GetScreenBuffer() : nullptr;
     if (const std::vector<RgnRect>* list = screen ? screen->GetUpdateList() : nullptr) {
@@ -192,15 +196,7 @@ void CDIBSnrVVram::Draw(CDIBImage* target) {
 
 void CDIBSnrVVram::Blt(CDIBImage* target) {
     TracePush("CDIBSnrVVram::Blt");
-    if (!target || !mpOverlap) return;
-    if (mpOverlap->IsActive()) {
-        mpOverlap->Draw(target);
-        return;
-    }
-    if (mScreenAction != 0) {
-        DrawScreenAction(target);
-        return;
-    }
+    if (!target || !mpOverlap || DrawWhole(target)) return;
     CDIBImage* page = GetImage();
     page->Copy(target, 0, 0, 0, 0, page->GetWidth(), page->GetHeight());
 }

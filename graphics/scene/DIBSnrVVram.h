@@ -88,6 +88,9 @@ private:
     void ComposePage(int32_t page);
     // The screen action's picture of the page on display over black.
     void DrawScreenAction(CDIBImage* target);
+    // Draws the running transition or the screen action, which always paint
+    // the whole target; false when neither runs.
+    bool DrawWhole(CDIBImage* target);
     void AddDirtyAll();
 
     CDIBOverlap* mpOverlap = nullptr;
