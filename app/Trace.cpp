@@ -63,12 +63,9 @@ bool TraceInit() {
 void TracePush(const char* name) {
     if (gWrite < 0) return;
     char* slot = gRing[gWrite];
-    size_t n = 0;
     // Bounded copy: leave room for the line feed and the terminator.
-    while (name[n] != 0 && n < kSlotSize - 2) {
-        slot[n] = name[n];
-        ++n;
-    }
+    const size_t n = strnlen(name, kSlotSize - 2);
+    std::memcpy(slot, name, n);
     slot[n] = '\n';
     slot[n + 1] = 0;
     gWrite = (gWrite + 1) % kSlots;

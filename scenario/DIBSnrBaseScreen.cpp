@@ -234,16 +234,28 @@ void CDIBSnrBaseScreen::CopyImage(CDIBImage* target) {
     if (mpVVram) mpVVram->Blt(target);
 }
 
-void CDIBSnrBaseScreen::Dispatch(int16_t id) {
-    // Binary search over the id-ordered table.
-    size_t lo = 0, hi = sizeof kHandlers / sizeof kHandlers[0];
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        if (kHandlers[mid].id < id) lo = mid + 1;
-        else hi = mid;
+// Row + 1 of each command id's handler (0: not a command), built once.
+struct HandlerIndex {
+    uint8_t row[snr::kCmdEND + 1] = {};
+    constexpr HandlerIndex() {
+        for (size_t i = 0; i < sizeof kHandlers / sizeof kHandlers[0]; ++i) row[kHandlers[i].id] = static_cast<uint8_t>(i + 1);
     }
-    if (lo < sizeof kHandlers / sizeof kHandlers[0] && kHandlers[lo].id == id) (this->*kHandlers[lo].handler)();
+};
+constexpr HandlerIndex kHandlerIndex;
+
+void CDIBSnrBaseScreen::Dispatch(int16_t id) {
+    FetchParams();
+    const uint8_t row = id >= 0 && id <= snr::kCmdEND ? kHandlerIndex.row[id] : 0;
+    if (row) (this->*kHandlers[row - 1].handler)();
     else MoveCmdUnknown();
+}
+
+void CDIBSnrBaseScreen::FetchParams() {
+    mParamCount = 0;
+    for (const uint8_t* p = mpBuffer->GetParam(); p; p = mpBuffer->NextParam(p)) {
+        if (mParamCount < kParamCache) mParamPtr[mParamCount] = p;
+        ++mParamCount;
+    }
 }
 
 void CDIBSnrBaseScreen::ErrorMsg(const char* label, const char* text, bool fatal) {
@@ -290,24 +302,23 @@ void CDIBSnrBaseScreen::SkipCommand() {
     mContinue = 0;
 }
 
-const uint8_t* CDIBSnrBaseScreen::Param(int32_t index) const {
-    const uint8_t* p = mpBuffer->GetParam();
-    for (int32_t i = 0; p && i < index; ++i) p = mpBuffer->NextParam(p);
+const uint8_t* CDIBSnrBaseScreen::ParamBeyondCache(int32_t index) const {
+    if (index < kParamCache || index >= mParamCount) return nullptr;
+    const uint8_t* p = mParamPtr[kParamCache - 1];
+    for (int32_t i = kParamCache - 1; p && i < index; ++i) p = mpBuffer->NextParam(p);
     return p;
 }
 
 int32_t CDIBSnrBaseScreen::IntParam(int32_t index) const { return mpBuffer->GetValueParam(Param(index)); }
 
 bool CDIBSnrBaseScreen::CheckParams(const char* label, const char* kinds, const char* countLabel) {
-    const int32_t count = mpBuffer->GetNumParam();
+    const int32_t count = mParamCount;
     if (count != static_cast<int32_t>(std::strlen(kinds))) {
         ErrorNumParam(countLabel ? countLabel : label, count);
         return false;
     }
-    const uint8_t* p = mpBuffer->GetParam();
-    for (int32_t i = 0; i < count; ++i, p = mpBuffer->NextParam(p)) {
-        const bool isString = mpBuffer->IsStringParam(p);
-        if (kinds[i] != 'A' && (kinds[i] == 'S') != isString) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (kinds[i] != 'A' && (kinds[i] == 'S') != mpBuffer->IsStringParam(Param(i))) {
             ErrorTypeParam(label, i + 1);
             return false;
         }

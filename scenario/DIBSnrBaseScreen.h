@@ -150,14 +150,21 @@ public:
 protected:
     // Runs the handler of the current command.
     void Dispatch(int16_t id);
+    // Walks the current command's parameters once, keeping their addresses.
+    void FetchParams();
+    const uint8_t* ParamBeyondCache(int32_t index) const;
     // A command this class only passes over: advance, and stop the frame's run.
     void SkipCommand();
     // The current command's parameters against `kinds` ('N' numeric, 'S'
     // string, 'A' either, one letter per parameter): the count error (labelled
     // `countLabel`) or the type error of the first wrong one. False after the box.
     bool CheckParams(const char* label, const char* kinds, const char* countLabel = nullptr);
-    // Parameter `index` (0-based) of the current command.
-    const uint8_t* Param(int32_t index) const;
+    // Parameter `index` (0-based) of the current command; null past the last.
+    const uint8_t* Param(int32_t index) const {
+        return index >= 0 && index < mParamCount && index < kParamCache ? mParamPtr[index] : ParamBeyondCache(index);
+    }
+    // The current command's parameter count.
+    int32_t NumParams() const { return mParamCount; }
     int32_t IntParam(int32_t index) const;
     // Parameter `index` as an integer variable number (0..1999); false after
     // the parameter error box naming it.
@@ -194,4 +201,8 @@ protected:
     uint8_t mLatch[5] = {};  // left click, right click, Enter, Escape, Space
     bool mHalted = false;
     int32_t mMoveResult = 0;
+    // The current command's parameters, found once per command.
+    static constexpr int32_t kParamCache = 32;
+    const uint8_t* mParamPtr[kParamCache] = {};
+    int32_t mParamCount = 0;
 };

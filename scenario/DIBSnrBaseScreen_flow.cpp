@@ -76,7 +76,7 @@ void CDIBSnrBaseScreen::MoveCmdJP() {
 
 void CDIBSnrBaseScreen::MoveCmdONJP() {
     TracePush("CDIBSnrBaseScreen::MoveCmdONJP");
-    const int32_t count = mpBuffer->GetNumParam();
+    const int32_t count = NumParams();
     if (count < 2) {
         ErrorNumParam("ONJP", count);
         return;
@@ -105,16 +105,19 @@ void CDIBSnrBaseScreen::MoveCmdMOV() {
 
 void CDIBSnrBaseScreen::MoveCmdIF() {
     TracePush("CDIBSnrBaseScreen::MoveCmdIF");
-    const int32_t count = mpBuffer->GetNumParam();
+    const int32_t count = NumParams();
     if (count < 4 || (count - 1) % 3 != 0) {
         ErrorNumParam("IF", count);
         return;
     }
     // Check every parameter first, so a mistake is reported whatever the values.
     const int32_t conditions = (count - 1) / 3;
-    std::vector<int32_t> ops(static_cast<size_t>(conditions));
-    const uint8_t* p = mpBuffer->GetParam();
-    for (int32_t i = 0; i < count; ++i, p = mpBuffer->NextParam(p)) {
+    // Most IFs test one or two conditions: keep their operators on the stack.
+    int32_t fewOps[8];
+    std::vector<int32_t> manyOps(conditions > 8 ? static_cast<size_t>(conditions) : 0);
+    int32_t* ops = conditions > 8 ? manyOps.data() : fewOps;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* p = Param(i);
         const bool isOperator = i < count - 1 && i % 3 == 1;
         const bool isString = mpBuffer->IsStringParam(p);
         if (isOperator) {

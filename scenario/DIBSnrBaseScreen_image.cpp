@@ -232,7 +232,7 @@ void CDIBSnrBaseScreen::MoveCmdLYCAMSTATE() {
 }
 
 bool CDIBSnrBaseScreen::MakeOverlapParam(EffectParam& param) {
-    const int32_t count = mpBuffer->GetNumParam();
+    const int32_t count = NumParams();
     if (count < 1) {
         ErrorNumParam("OVERLAP", count);
         return false;
@@ -303,7 +303,7 @@ void CDIBSnrBaseScreen::MoveCmdOVERLAP() {
 void CDIBSnrBaseScreen::MoveCmdCAMMOVE() {
     TracePush("CDIBSnrBaseScreen::MoveCmdCAMMOVE");
     if (Phase() == 0) {
-        const int32_t count = mpBuffer->GetNumParam();
+        const int32_t count = NumParams();
         if (count < 6) {
             ErrorNumParam("CAMMOVE", count);
             return;
@@ -357,7 +357,7 @@ void CDIBSnrBaseScreen::MoveCmdCURSOR() {
 
 void CDIBSnrBaseScreen::MoveCmdACTMAKE() {
     TracePush("CDIBSnrBaseScreen::MoveCmdACTMAKE");
-    const int32_t count = mpBuffer->GetNumParam();
+    const int32_t count = NumParams();
     if (count < 2) {
         ErrorNumParam("ACTMAKE", count);
         return;
@@ -471,7 +471,7 @@ void CDIBSnrBaseScreen::MoveCmdACTSTOP() {
 }
 
 void CDIBSnrBaseScreen::PlayActions(const char* label, bool play) {
-    const int32_t count = mpBuffer->GetNumParam();
+    const int32_t count = NumParams();
     if (count < 1 || count > 10) {
         ErrorNumParam(label, count);
         return;

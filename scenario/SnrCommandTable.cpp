@@ -235,8 +235,13 @@ std::span<const SnrIfOperator> SnrIfOperators() { return kIfOperators; }
 
 int32_t SnrFindIfOperator(const char* text) {
     if (!text) return -1;
+    // Every operator is one or two bytes (a full-width one is one double-byte
+    // character); IF runs in tight loops, so longer text is refused at once.
+    const size_t length = text[0] == 0 ? 0 : text[1] == 0 ? 1 : text[2] == 0 ? 2 : 3;
+    if (length == 0 || length > 2) return -1;
+    // No operator holds a letter, so ignoring ASCII case is comparing bytes.
     for (const SnrIfOperator& op : kIfOperators) {
-        if (std::strlen(op.text) == std::strlen(text) && platform::SjisCompareNoCase(op.text, text) == 0) return op.code;
+        if (op.text[0] == text[0] && op.text[1] == text[1] && (length == 1 || op.text[2] == 0)) return op.code;
     }
     return -1;
 }
