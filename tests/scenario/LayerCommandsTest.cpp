@@ -33,7 +33,11 @@ constexpr uint32_t kBlue = 0xFF2040A0u;
 class TestScreen : public CDIBSnrBaseScreen {
 public:
     TestScreen() : CDIBSnrBaseScreen(nullptr) {}
-    using CDIBSnrBaseScreen::MakeOverlapParam;
+    // Decodes the current command as OVERLAP would.
+    bool Overlap(EffectParam& param) {
+        FetchParams();
+        return MakeOverlapParam(param);
+    }
 };
 
 class LayerCommands : public pktest::SharedGameTest<true> {
@@ -332,7 +336,7 @@ TEST_F(LayerCommands, OverlapRecords) {
         SCOPED_TRACE(c.params);
         Start(std::string("OVERLAP ") + c.params + "\nEND\n");
         EffectParam p;
-        ASSERT_TRUE(screen->MakeOverlapParam(p));
+        ASSERT_TRUE(screen->Overlap(p));
         EXPECT_EQ(p.type, c.type);
         int32_t at = 0;
         for (int32_t v : c.ints) {
@@ -351,12 +355,12 @@ TEST_F(LayerCommands, OverlapRecords) {
     // The film and unknown effects take any parameters and keep none.
     Start("#110! 12, 5, \"x\"\nEND\n");
     EffectParam film;
-    ASSERT_TRUE(screen->MakeOverlapParam(film));
+    ASSERT_TRUE(screen->Overlap(film));
     EXPECT_EQ(film.type, 13);
     EXPECT_EQ(film.IntAt(0), 0);
     Start("#110! 40\nEND\n");
     EffectParam unknown;
-    ASSERT_TRUE(screen->MakeOverlapParam(unknown));
+    ASSERT_TRUE(screen->Overlap(unknown));
     EXPECT_EQ(unknown.type, 41);
 }
 
