@@ -28,7 +28,22 @@ CDIBSnrVVram::~CDIBSnrVVram() { CDIBSnrVVram::Release(); }
 bool CDIBSnrVVram::Initialize() {
     TracePush("CDIBSnrVVram::Initialize");
     Release();
-    mpOverlap = new CDIBOverlap;
+    if (!Create()) {
+        // Half a compositor is never moved or drawn: it is all or nothing.
+        Release();
+        return false;
+    }
+    mDisplay = 0;
+    mScreenAction = 0;
+    mScreenActionChanged = 0;
+    mComposeCount = 0;
+    for (int32_t page : {kFlagDisplay, kFlagPrepared}) {
+        for (int32_t i = 0; i < kLayers; ++i) SendToDebug_LayerInfo(page, i);
+    }
+    return true;
+}
+
+bool CDIBSnrVVram::Create() {
     for (CDIBImage*& page : mpPage) {
         page = new CDIBImage;
         if (!page->Create(kPageWidth, kPageHeight)) return false;
@@ -48,13 +63,8 @@ bool CDIBSnrVVram::Initialize() {
         camera = new CDIBCamera;
         if (!camera->Initialize()) return false;
     }
-    mDisplay = 0;
-    mScreenAction = 0;
-    mScreenActionChanged = 0;
-    mComposeCount = 0;
-    for (int32_t page : {kFlagDisplay, kFlagPrepared}) {
-        for (int32_t i = 0; i < kLayers; ++i) SendToDebug_LayerInfo(page, i);
-    }
+    // Last: its presence tells every other operation that the compositor is whole.
+    mpOverlap = new CDIBOverlap;
     return true;
 }
 

@@ -84,6 +84,8 @@ private:
     CDIBSnrLayer* Layer(int32_t page, int32_t index) {
         return index >= 0 && index < kLayers ? mpLayers[page][index] : nullptr;
     }
+    // Makes the owned objects; false when one cannot be made.
+    bool Create();
     // Fills the page's image with 0 and draws its layers bottom to top.
     void ComposePage(int32_t page);
     // The screen action's picture of the page on display over black.
