@@ -15,7 +15,7 @@
 
 namespace {
 
-// The page image and a layer's picture are reported by these flags: the page on display, the prepared page.
+// The debug monitor names a page by these flags: the page on display, the prepared page.
 constexpr int32_t kFlagDisplay = 0;
 constexpr int32_t kFlagPrepared = 1;
 
