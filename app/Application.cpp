@@ -36,12 +36,14 @@ constexpr const char kCrashLogged[] =
 constexpr const char kCrashNotLogged[] =
     PK_UNEXPECTED "\x83G\x83\x89\x81[\x83\x8D\x83O\x82\xF0\x8Fo\x97\xCD\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81" "B";
 
+#ifndef PK_SANITIZE
 // A processor fault: write the ring that is already in memory and leave.
 void OnFault(int) {
     const bool logged = TraceDumpFromSignal();
     platform::RawWriteError(logged ? "pelkora: unexpected error; the trace was written to PKLog.txt\n"
                                    : "pelkora: unexpected error; the trace could not be written\n");
 }
+#endif
 
 std::string SanitizedName(const std::string& name) {
     std::string out;
@@ -144,7 +146,7 @@ void ExitApplication() {
     platform::ReleaseInstanceLock();
 }
 
-int RunApplication(const CAppOptions& options) {
+int RunApplication(const CAppOptions& options, std::function<CDIBBaseScreen*()> firstScreen) {
     platform::System* sys = platform::GetSystem();
     if (!sys) return kExitFailed;
 
@@ -161,7 +163,7 @@ int RunApplication(const CAppOptions& options) {
     platform::InstallFaultHandler(OnFault);
 #endif
 
-    if (!InitApplication(options, paths)) {
+    if (!InitApplication(options, paths, std::move(firstScreen))) {
         ExitApplication();
         return kExitFailed;
     }

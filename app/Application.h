@@ -37,6 +37,6 @@ bool InitApplication(const CAppOptions& options, const CStartPaths& paths,
 // Deletes the main window (if any) and releases the single-instance lock.
 void ExitApplication();
 
-// Runs the engine on the installed platform system until the game ends.
-// Returns the process exit code.
-int RunApplication(const CAppOptions& options);
+// Runs the engine on the installed platform system until the game ends
+// (`firstScreen` as in InitApplication). Returns the process exit code.
+int RunApplication(const CAppOptions& options, std::function<CDIBBaseScreen*()> firstScreen = {});

@@ -22,6 +22,19 @@ uint32_t CharWeight(const char* s, size_t i, size_t len) {
     return b;
 }
 
+// CharWeight of every single ASCII byte, for the common case.
+struct AsciiWeights {
+    uint32_t w[128];
+    constexpr AsciiWeights() : w() {
+        for (uint32_t b = 0; b < 128; ++b) {
+            const uint32_t up = b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b;
+            w[b] = b >= '0' && b <= '9' ? (1u << 16) | b : up >= 'A' && up <= 'Z' ? (2u << 16) | up : b;
+        }
+    }
+    constexpr uint32_t operator[](uint8_t b) const { return w[b]; }
+};
+constexpr AsciiWeights kAsciiWeight;
+
 void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -45,6 +58,21 @@ int32_t DetectArchiveFormat(const uint8_t magic[8]) {
 int CompareArchiveNames(const char* a, const char* b) {
     size_t i = 0, j = 0;
     for (;;) {
+        const uint8_t ca = static_cast<uint8_t>(a[i]), cb = static_cast<uint8_t>(b[j]);
+        // Single-byte ASCII on both sides (the common case): one table look-up each.
+        if ((ca | cb) < 0x80) {
+            if (ca == cb) {
+                if (ca == 0) return 0;
+                ++i;
+                ++j;
+                continue;
+            }
+            const uint32_t wa = kAsciiWeight[ca], wb = kAsciiWeight[cb];
+            if (wa != wb) return wa < wb ? -1 : 1;
+            ++i;
+            ++j;
+            continue;
+        }
         const size_t la = platform::SjisCharLength(a, i);
         const size_t lb = platform::SjisCharLength(b, j);
         if (la == 0 || lb == 0) return la == lb ? 0 : (la == 0 ? -1 : 1);

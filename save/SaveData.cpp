@@ -6,6 +6,8 @@
 
 #include "app/MainWindow.h"
 #include "app/Trace.h"
+#include "graphics/image/DIBImage.h"
+#include "graphics/sprite/SpriteCache.h"
 #include "platform/Sjis.h"
 
 CSaveData::CSaveData() = default;
@@ -23,6 +25,11 @@ bool CSaveData::Initialize() {
         return false;
     }
     mStateSize = 0;
+    mpThumbnail = new CDIBImage;
+    if (!mpThumbnail->Create(kThumbWidth, kThumbHeight)) {
+        Release();
+        return false;
+    }
     mThumbMode = 0;
     const int32_t minusOne = -1;
     std::memset(mThumbParam, 0, sizeof mThumbParam);
@@ -38,6 +45,14 @@ void CSaveData::Release() {
     mState.clear();
     mState.shrink_to_fit();
     mStateSize = 0;
+    delete mpThumbnail;
+    mpThumbnail = nullptr;
+    // The image slots' pictures go back to the sprite cache.
+    CSpriteCache* cache = gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr;
+    for (CDIBSprite*& slot : mImageSlots) {
+        if (slot && cache) cache->Free(slot);
+        slot = nullptr;
+    }
     for (KidokuRecord& r : mKidoku) {
         r.bits.clear();
         r.bits.shrink_to_fit();

@@ -70,6 +70,7 @@ public:
     static constexpr int32_t kSlotCount = 256;
     static constexpr int32_t kKidokuRecords = 1000;
     static constexpr int32_t kStateSize = 1 << 20;
+    static constexpr int32_t kThumbWidth = 160, kThumbHeight = 120;
     static constexpr int32_t kCGChars = 20, kCGPages = 100, kCGEntries = 20, kSceneEntries = 20;
 
     CSaveData();

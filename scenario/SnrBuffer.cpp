@@ -3,10 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/MainWindow.h"
 #include "app/Trace.h"
 #include "platform/Sjis.h"
-#include "resources/FileJoin.h"
 #include "scenario/SnrParamScan.h"
 
 using namespace snr;
@@ -41,16 +39,6 @@ void CSnrBuffer::Release() {
 
 void CSnrBuffer::SetStrList(int32_t index, const char* text) {
     if (index >= 0 && index < kStrVarCount) mpStrings[index] = text;
-}
-
-bool CSnrBuffer::Read(const char* name) {
-    TracePush("CSnrBuffer::Read");
-    Release();
-    std::unique_ptr<uint8_t[]> data;
-    uint32_t size = 0;
-    const char* title = nullptr;
-    if (!name || !FetchFile(name, data, size, title)) return false;
-    return Adopt(name, std::move(data), size, title);
 }
 
 bool CSnrBuffer::ReadData(const char* name, const uint8_t* data, size_t size, const char* title) {
@@ -323,26 +311,6 @@ uint8_t* CSnrBuffer::Save(uint8_t* dest, size_t room) const {
     return dest + need;
 }
 
-const uint8_t* CSnrBuffer::Load(const uint8_t* src, size_t size) {
-    TracePush("CSnrBuffer::Load");
-    if (!src || size < kStateRecordSize) return nullptr;
-    const int32_t depth = ReadI32(src + 68);
-    if (depth < 0 || depth > kReturnStackSize || size - kStateRecordSize < 4 * static_cast<size_t>(depth)) return nullptr;
-    // The name comes from a save file: it may lack its terminator.
-    char name[kNameSize];
-    std::memcpy(name, src, kNameSize);
-    name[kNameSize - 1] = 0;
-    char cut[kNameSize];
-    platform::SjisCopyCut(cut, sizeof cut, name);
-    Read(cut);
-    // A position that is not a command of the re-read file stays at its start.
-    const int32_t pos = ReadI32(src + 64);
-    if (mData && pos >= static_cast<int32_t>(mCodeBase)) JumpToCode(pos - static_cast<int32_t>(mCodeBase));
-    mReturnDepth = depth;
-    for (int32_t i = 0; i < depth; ++i) mReturnStack[i] = ReadI32(src + kStateRecordSize + 4 * i);
-    return src + kStateRecordSize + 4 * static_cast<size_t>(depth);
-}
-
 bool CSnrBuffer::IsSetupEntry(int32_t group) const {
     if (GetCmdID() != 0) return false;
     const SnrParam first = GetParam();
@@ -398,16 +366,4 @@ bool CSnrBuffer::GetSetupValues(const char* format, std::initializer_list<SnrSet
         }
     }
     return true;
-}
-
-bool CSnrBuffer::FetchFile(const char* name, std::unique_ptr<uint8_t[]>& data, uint32_t& size, const char*& title) {
-    TracePush("CSnrBuffer::FetchFile");
-    CFileJoin* archive = gpMainWindow ? gpMainWindow->GetFileJoin(kArcMSD) : nullptr;
-    if (!archive || !archive->Open(name)) return false;
-    size = archive->GetSize();
-    data.reset(new (std::nothrow) uint8_t[size ? size : 1]);
-    const bool ok = data && archive->Read(data.get(), size) == size;
-    archive->Close();
-    title = gpMainWindow->GetTitle();
-    return ok;
 }

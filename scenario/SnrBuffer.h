@@ -11,8 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "scenario/SnrFormat.h"
 
@@ -50,7 +53,7 @@ public:
     static constexpr size_t kStateRecordSize = 72;
 
     CSnrBuffer();
-    virtual ~CSnrBuffer();
+    ~CSnrBuffer();
     CSnrBuffer(const CSnrBuffer&) = delete;
     CSnrBuffer& operator=(const CSnrBuffer&) = delete;
 
@@ -68,6 +71,11 @@ public:
     // and result as Read.
     bool ReadData(const char* name, const uint8_t* data, size_t size, const char* title);
     bool IsLoaded() const { return mData != nullptr; }
+    // Where Read finds files: the "MSD" archive with the game's title, unless
+    // a source is set (tools and tests serve files from elsewhere). A source
+    // fills the file's bytes and the title that descrambles them.
+    using FileSource = std::function<bool(const char* name, std::vector<uint8_t>& data, std::string& title)>;
+    void SetFileSource(FileSource source) { mSource = std::move(source); }
     // The loaded scenario's name ("" when none).
     const char* GetName() const { return mName; }
 
@@ -144,12 +152,9 @@ public:
     // Decodes the values of the set-up entry at the position (as GetSetupParam).
     bool GetSetupValues(const char* format, std::initializer_list<SnrSetupValue> dest);
 
-protected:
-    // Fetches a whole file from the "MSD" archive and names the title that
-    // descrambles it; a seam so that tests can serve the re-read of Load.
-    virtual bool FetchFile(const char* name, std::unique_ptr<uint8_t[]>& data, uint32_t& size, const char*& title);
-
 private:
+    // Reads a whole file through the source or the archive.
+    bool FetchFile(const char* name, std::unique_ptr<uint8_t[]>& data, uint32_t& size, std::string& title);
     // Takes ownership of `data` and indexes it.
     bool Adopt(const char* name, std::unique_ptr<uint8_t[]> data, uint32_t size, const char* title);
     void SetPosition(uint32_t pos);
@@ -177,4 +182,5 @@ private:
     char mResult[snr::kStringResultSize] = {};
     int32_t* mpValues = nullptr;
     const char* mpStrings[snr::kStrVarCount] = {};
+    FileSource mSource;
 };

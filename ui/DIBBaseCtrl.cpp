@@ -209,6 +209,7 @@ void CDIBBaseCtrl::SetEnable(bool enable) {
         mEnable = enable ? 1 : 0;
     }
     mRedraw = 1;
+    mState = mForcus ? FocusState() : RestState();
 }
 
 void CDIBBaseCtrl::SetPos(int32_t x, int32_t y) {
@@ -287,6 +288,7 @@ bool CDIBBaseCtrl::OnGetForcus() {
     if (mForcus || mpOwner->IsCapture()) return false;
     mForcus = 1;
     mRedraw = 1;
+    mState = FocusState();
     if (!mClicked && mOncurSE && gpMainWindow) gpMainWindow->PlaySysSE(2);
     return true;
 }
@@ -296,6 +298,7 @@ bool CDIBBaseCtrl::OnKillForcus() {
     if (!mForcus || mpOwner->IsCapture()) return false;
     mForcus = 0;
     mRedraw = 1;
+    mState = RestState();
     return true;
 }
 
@@ -327,6 +330,7 @@ bool CDIBBaseCtrl::OnChangeInputType() {
     if (mpOwner->IsCapture()) mpOwner->SetCapture(false);
     mForcus = 0;
     mRedraw = 1;
+    mState = RestState();
     return true;
 }
 
@@ -339,6 +343,7 @@ bool CDIBBaseCtrl::OnKeyEnterDown() {
     if (!mEnable || !mForcus) return false;
     mpOwner->SetCapture(true);
     mRedraw = 1;
+    mState = PressState();
     return true;
 }
 
@@ -349,6 +354,7 @@ bool CDIBBaseCtrl::OnKeyEnterUp() {
     mpOwner->SetCapture(false);
     mClicked = 1;
     mRedraw = 1;
+    mState = FocusState();
     return true;
 }
 
@@ -367,6 +373,7 @@ bool CDIBBaseCtrl::OnMouseLBtnDown() {
     if (!mEnable || !mForcus || !IsHit()) return false;
     mpOwner->SetCapture(true);
     mRedraw = 1;
+    mState = PressState();
     return true;
 }
 
@@ -392,6 +399,7 @@ bool CDIBBaseCtrl::OnMouseMove() {
     if (mpOwner->IsCapture()) {
         if (LButtonHeld()) {
             mRedraw = 1;
+            mState = DragState(IsHit());
             return true;
         }
         if (mForcus) mpOwner->SetCapture(false);

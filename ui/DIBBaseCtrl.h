@@ -73,6 +73,8 @@ public:
     int32_t GetJumpCtrlID(int32_t row, int32_t direction) const;
     bool IsDecide() const { return mDecided != 0; }
     CDIBSprite* GetParts() const { return mpParts; }
+    // The drawn state (which cell shows); its meaning is the control type's.
+    int32_t GetState() const { return mState; }
     const char* GetHitName() const { return mHitName; }
 
     virtual void OnLockInput() {}
@@ -91,6 +93,14 @@ public:
     virtual bool OnMouseMove();
 
 protected:
+    // The control type's state for each situation; the handlers here set
+    // mState from them whenever an event succeeds, so each type only says
+    // what its states are. Resting (not focused), focused, pressed (Enter or
+    // the button down), and while dragging with the button held.
+    virtual int32_t RestState() const { return 0; }
+    virtual int32_t FocusState() const { return 0; }
+    virtual int32_t PressState() const { return 0; }
+    int32_t DragState(bool hit) const { return hit ? PressState() : RestState(); }
     // Key navigation in one direction.
     bool OnKeyJump(int32_t direction);
     // Plays the enter sound (cancel or decide) when the control has one.
@@ -131,4 +141,5 @@ protected:
     uint8_t mDecided = 0;
     uint8_t mInputEnable = 0;
     uint8_t mCancel = 0;
+    int32_t mState = 0;
 };

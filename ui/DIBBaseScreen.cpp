@@ -33,8 +33,7 @@ bool CDIBBaseScreen::Initialize() {
         if (gpMainWindow) gpMainWindow->ErrorMemory("CDIBBaseScreen", failed);
         return false;
     }
-    mpBackImage->FillFull(0xFF000000u);
-    mpDrawImage->FillFull(0xFF000000u);
+    // New images are black (all zero) until the screen paints them.
     return true;
 }
 

@@ -19,7 +19,7 @@ bool CDIBButtonCtrl::Initialize(const CtrlInfo* info) {
     std::memcpy(mCells, info->cells, sizeof mCells);
     mBlend = info->blend;
     mRedraw = 1;
-    mState = mEnable ? kNormal : kDisabled;
+    mState = RestState();
     UpdateVertex();
     return true;
 }
@@ -74,11 +74,6 @@ void CDIBButtonCtrl::UpdateVertex() {
     sprite->SetVertex(&mVertex, cell, mX, mY, mColor);
 }
 
-void CDIBButtonCtrl::SetEnable(bool enable) {
-    CDIBBaseCtrl::SetEnable(enable);
-    mState = mForcus ? FocusState() : RestState();
-}
-
 void CDIBButtonCtrl::UpdateRGN(CDIBImage* image) { AddPlaces(image, {&mVertex}); }
 
 void CDIBButtonCtrl::Blt(CDIBImage* target) {
@@ -88,49 +83,6 @@ void CDIBButtonCtrl::Blt(CDIBImage* target) {
     if (!mShow || !sprite || !target || cell < 0 || cell >= sprite->GetCellCount()) return;
     if (mBlend) sprite->StretchBltBlend(target, mVertex, false);
     else sprite->StretchBltCopy(target, mVertex, false);
-}
-
-bool CDIBButtonCtrl::OnGetForcus() {
-    if (!CDIBBaseCtrl::OnGetForcus()) return false;
-    mState = FocusState();
-    return true;
-}
-
-bool CDIBButtonCtrl::OnKillForcus() {
-    if (!CDIBBaseCtrl::OnKillForcus()) return false;
-    mState = RestState();
-    return true;
-}
-
-bool CDIBButtonCtrl::OnChangeInputType() {
-    CDIBBaseCtrl::OnChangeInputType();
-    mState = RestState();
-    return true;
-}
-
-bool CDIBButtonCtrl::OnKeyEnterDown() {
-    if (!CDIBBaseCtrl::OnKeyEnterDown()) return false;
-    mState = mEnable ? kPressed : kFocusedDisabled;
-    return true;
-}
-
-bool CDIBButtonCtrl::OnKeyEnterUp() {
-    if (!CDIBBaseCtrl::OnKeyEnterUp()) return false;
-    mState = FocusState();
-    return true;
-}
-
-bool CDIBButtonCtrl::OnMouseLBtnDown() {
-    if (!CDIBBaseCtrl::OnMouseLBtnDown()) return false;
-    mState = kPressed;
-    return true;
-}
-
-bool CDIBButtonCtrl::OnMouseMove() {
-    const bool dragging = mpOwner->IsCapture() && LButtonHeld();
-    CDIBBaseCtrl::OnMouseMove();
-    if (dragging) mState = IsHit() ? kPressed : kNormal;
-    return true;
 }
 
 bool CDIBButtonCtrl::CaptionCell(int32_t state, int32_t& x, int32_t& y) const {

@@ -19,17 +19,9 @@ public:
     const uint8_t* Load(const uint8_t* buffer) override;
     bool IsHit() override;
     void UpdateVertex() override;
-    void SetEnable(bool enable) override;
     void UpdateRGN(CDIBImage* image) override;
     void Blt(CDIBImage* target) override;
-    bool OnGetForcus() override;
-    bool OnKillForcus() override;
     void OnLockInput() override { OnKillForcus(); }
-    bool OnChangeInputType() override;
-    bool OnKeyEnterDown() override;
-    bool OnKeyEnterUp() override;
-    bool OnMouseLBtnDown() override;
-    bool OnMouseMove() override;
 
     // Makes the private caption picture: the five state cells stacked, state 0 on top.
     bool InitCaption();
@@ -42,17 +34,18 @@ public:
     // Restores the caption picture to the plain state cells.
     void ResCaption();
 
-    int32_t GetState() const { return mState; }
     const DIBVERTEX& GetVertex() const { return mVertex; }
 
+protected:
+    int32_t RestState() const override { return mEnable ? kNormal : kDisabled; }
+    int32_t FocusState() const override { return mEnable ? kFocused : kFocusedDisabled; }
+    int32_t PressState() const override { return mEnable ? kPressed : kFocusedDisabled; }
+
 private:
-    int32_t RestState() const { return mEnable ? kNormal : kDisabled; }
-    int32_t FocusState() const { return mEnable ? kFocused : kFocusedDisabled; }
     // The caption sprite's cell for `state` (the cells are stacked from the top).
     bool CaptionCell(int32_t state, int32_t& x, int32_t& y) const;
 
     int32_t mCells[5] = {};
-    int32_t mState = kNormal;
     DIBVERTEX mVertex = {};
     CDIBSprite* mpCaption = nullptr;
     uint8_t mBlend = 1;

@@ -55,9 +55,9 @@ void CDIBCheckCtrl::UpdateVertex() {
 }
 
 void CDIBCheckCtrl::SetEnable(bool enable) {
+    // Unlike a button, a check that keeps its enable flag is not redrawn.
     if ((mEnable != 0) == enable) return;
     CDIBBaseCtrl::SetEnable(enable);
-    mState = mForcus ? FocusState() : RestState();
 }
 
 void CDIBCheckCtrl::SetCheck(bool on) {
@@ -72,40 +72,10 @@ void CDIBCheckCtrl::Blt(CDIBImage* target) {
     if (mShow && target && HasCell(mCells[mState])) mpParts->StretchBltBlend(target, mVertex, false);
 }
 
-bool CDIBCheckCtrl::OnGetForcus() {
-    if (!CDIBBaseCtrl::OnGetForcus()) return false;
-    mState = FocusState();
-    return true;
-}
-
-bool CDIBCheckCtrl::OnKillForcus() {
-    if (!CDIBBaseCtrl::OnKillForcus()) return false;
-    mState = RestState();
-    return true;
-}
-
-bool CDIBCheckCtrl::OnChangeInputType() {
-    CDIBBaseCtrl::OnChangeInputType();
-    mState = RestState();
-    return true;
-}
-
-bool CDIBCheckCtrl::OnKeyEnterDown() {
-    if (!CDIBBaseCtrl::OnKeyEnterDown()) return false;
-    mState = mOn ? (mEnable ? 7 : 9) : (mEnable ? 2 : 4);
-    return true;
-}
-
 bool CDIBCheckCtrl::OnKeyEnterUp() {
     if (!CDIBBaseCtrl::OnKeyEnterUp()) return false;
     mOn = mOn ? 0 : 1;
     mState = FocusState();
-    return true;
-}
-
-bool CDIBCheckCtrl::OnMouseLBtnDown() {
-    if (!CDIBBaseCtrl::OnMouseLBtnDown()) return false;
-    mState = mOn ? 7 : 2;
     return true;
 }
 
@@ -123,9 +93,3 @@ bool CDIBCheckCtrl::OnMouseLBtnUp() {
     return true;
 }
 
-bool CDIBCheckCtrl::OnMouseMove() {
-    const bool dragging = mpOwner->IsCapture() && LButtonHeld();
-    CDIBBaseCtrl::OnMouseMove();
-    if (dragging) mState = IsHit() ? (mOn ? 7 : 2) : (mOn ? 5 : 0);
-    return true;
-}

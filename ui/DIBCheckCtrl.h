@@ -17,27 +17,22 @@ public:
     void SetEnable(bool enable) override;
     void UpdateRGN(CDIBImage* image) override;
     void Blt(CDIBImage* target) override;
-    bool OnGetForcus() override;
-    bool OnKillForcus() override;
     void OnLockInput() override { OnKillForcus(); }
-    bool OnChangeInputType() override;
-    bool OnKeyEnterDown() override;
     bool OnKeyEnterUp() override;
-    bool OnMouseLBtnDown() override;
     bool OnMouseLBtnUp() override;
-    bool OnMouseMove() override;
 
     bool IsCheck() const { return mOn != 0; }
     void SetCheck(bool on);
-    int32_t GetState() const { return mState; }
+
+protected:
+    // States 0-4 off and 5-9 on: normal, focused, pressed, disabled, focused while disabled.
+    int32_t RestState() const override { return mOn ? (mEnable ? 5 : 8) : (mEnable ? 0 : 3); }
+    int32_t FocusState() const override { return mOn ? (mEnable ? 6 : 9) : (mEnable ? 1 : 4); }
+    int32_t PressState() const override { return mOn ? (mEnable ? 7 : 9) : (mEnable ? 2 : 4); }
 
 private:
-    // The resting state (not focused) for the current on and enable flags.
-    int32_t RestState() const { return mOn ? (mEnable ? 5 : 8) : (mEnable ? 0 : 3); }
-    int32_t FocusState() const { return mOn ? (mEnable ? 6 : 9) : (mEnable ? 1 : 4); }
 
     int32_t mCells[10] = {};
-    int32_t mState = 0;
     uint8_t mOn = 0;
     DIBVERTEX mVertex = {};
 };

@@ -116,7 +116,6 @@ void CDIBScrollCtrl::SetScrollPos(int32_t value) {
 void CDIBScrollCtrl::SetEnable(bool enable) {
     if ((mEnable != 0) == enable) return;
     CDIBBaseCtrl::SetEnable(enable);
-    mState = mForcus ? FocusState() : RestState();
 }
 
 void CDIBScrollCtrl::UpdateRGN(CDIBImage* image) { AddPlaces(image, {&mBar, &mKnob}); }
@@ -125,36 +124,6 @@ void CDIBScrollCtrl::Blt(CDIBImage* target) {
     if (!mShow || !target) return;
     if (HasCell(mCells[mState])) mpParts->StretchBltBlend(target, mBar, false);
     if (HasCell(mCells[mState + 5])) mpParts->StretchBltBlend(target, mKnob, false);
-}
-
-bool CDIBScrollCtrl::OnGetForcus() {
-    if (!CDIBBaseCtrl::OnGetForcus()) return false;
-    mState = FocusState();
-    return true;
-}
-
-bool CDIBScrollCtrl::OnKillForcus() {
-    if (!CDIBBaseCtrl::OnKillForcus()) return false;
-    mState = RestState();
-    return true;
-}
-
-bool CDIBScrollCtrl::OnChangeInputType() {
-    CDIBBaseCtrl::OnChangeInputType();
-    mState = RestState();
-    return true;
-}
-
-bool CDIBScrollCtrl::OnKeyEnterDown() {
-    if (!CDIBBaseCtrl::OnKeyEnterDown()) return false;
-    mState = mEnable ? 2 : 4;
-    return true;
-}
-
-bool CDIBScrollCtrl::OnKeyEnterUp() {
-    if (!CDIBBaseCtrl::OnKeyEnterUp()) return false;
-    mState = FocusState();
-    return true;
 }
 
 bool CDIBScrollCtrl::Step(int32_t toward) {
@@ -174,7 +143,6 @@ bool CDIBScrollCtrl::OnKeyRightBtn() { return mOrientation == 0 ? Step(+1) : CDI
 
 bool CDIBScrollCtrl::OnMouseLBtnDown() {
     if (!CDIBBaseCtrl::OnMouseLBtnDown()) return false;
-    mState = 2;
     mValue = CalcScrollPos(MouseX(), MouseY());
     return true;
 }
@@ -187,7 +155,6 @@ bool CDIBScrollCtrl::OnMouseMove() {
             mValue = v;
             mDecided = 1;
         }
-        mState = IsHit() ? 2 : 0;
     }
     return true;
 }

@@ -17,12 +17,7 @@ public:
     void SetEnable(bool enable) override;
     void UpdateRGN(CDIBImage* image) override;
     void Blt(CDIBImage* target) override;
-    bool OnGetForcus() override;
-    bool OnKillForcus() override;
     void OnLockInput() override { OnKillForcus(); }
-    bool OnChangeInputType() override;
-    bool OnKeyEnterDown() override;
-    bool OnKeyEnterUp() override;
     bool OnKeyUpBtn() override;
     bool OnKeyDownBtn() override;
     bool OnKeyLeftBtn() override;
@@ -35,19 +30,21 @@ public:
     void SetScrollPos(int32_t value);
     // The value under a pointer position on the bar.
     int32_t CalcScrollPos(int32_t x, int32_t y) const;
-    int32_t GetState() const { return mState; }
     const DIBVERTEX& GetKnobVertex() const { return mKnob; }
 
+protected:
+    // Bar and knob states: normal, focused, pressed, disabled, focused while disabled.
+    int32_t RestState() const override { return mEnable ? 0 : 3; }
+    int32_t FocusState() const override { return mEnable ? 1 : 4; }
+    int32_t PressState() const override { return mEnable ? 2 : 4; }
+
 private:
-    int32_t RestState() const { return mEnable ? 0 : 3; }
-    int32_t FocusState() const { return mEnable ? 1 : 4; }
     int32_t Clamp(int32_t value) const;
     // One step toward the maximum (+1) or the minimum (-1), never past the end.
     bool Step(int32_t toward);
     bool CellSize(int32_t cell, int32_t& w, int32_t& h) const;
 
     int32_t mCells[10] = {};
-    int32_t mState = 0;
     int32_t mValue = 0;
     int32_t mOrientation = 0;
     int32_t mMinimum = 0, mMaximum = 100;

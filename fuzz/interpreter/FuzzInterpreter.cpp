@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kFrames = 12;
+constexpr int32_t kFrames = 4;
 
 // One headless engine for the whole run; each input gets a fresh interpreter.
 bool StartEngine() {

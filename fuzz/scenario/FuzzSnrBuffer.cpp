@@ -6,27 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "scenario/SnrBuffer.h"
 #include "scenario/SnrCommandTable.h"
 
 namespace {
-
-// Serves Load's re-read from the bytes under test.
-class CFuzzSnrBuffer : public CSnrBuffer {
-public:
-    const uint8_t* bytes = nullptr;
-    size_t size = 0;
-
-protected:
-    bool FetchFile(const char*, std::unique_ptr<uint8_t[]>& data, uint32_t& outSize, const char*& title) override {
-        data.reset(new uint8_t[size ? size : 1]);
-        if (size) std::memcpy(data.get(), bytes, size);
-        outSize = static_cast<uint32_t>(size);
-        title = "Pelkora";
-        return true;
-    }
-};
 
 void VisitCommand(CSnrBuffer& buf) {
     (void)buf.GetCmdID();
@@ -56,10 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static char strings[snr::kStrVarCount][snr::kStrVarSize];
     for (int32_t i = 0; i < snr::kStrVarCount; ++i) std::memset(strings[i], 'a' + i % 26, snr::kStrVarSize);
 
-    CFuzzSnrBuffer buf;
-    buf.bytes = data;
-    buf.size = size;
+    CSnrBuffer buf;
     buf.Initialize();
+    // Load's re-read is served from the bytes under test.
+    buf.SetFileSource([&](const char*, std::vector<uint8_t>& bytes, std::string& title) {
+        bytes.assign(data, data + size);
+        title = "Pelkora";
+        return true;
+    });
     buf.SetValList(values);
     for (int32_t i = 0; i < snr::kStrVarCount; ++i) buf.SetStrList(i, strings[i]);
     if (!buf.ReadData("FUZZ", data, size, "Pelkora")) return 0;

@@ -3,6 +3,8 @@
 
 #include "graphics/image/BlitKernels.h"
 
+#include <atomic>
+
 #include "graphics/image/BlitKernelsSimd.h"
 #include "graphics/image/PixelOps.h"
 
@@ -30,22 +32,53 @@ void FastRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
     for (int32_t i = 0; i < n; ++i) d[i] = pixel::Fast(s[i], color);
 }
 
-void SampleRow(const Source& src, int64_t u, int64_t v, int64_t du, int64_t dv, bool smooth, uint32_t* out,
-                  int32_t n) {
-    for (int32_t i = 0; i < n; ++i, u += du, v += dv) {
-        const SamplePos p = Locate(src, u, v, smooth);
+void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n) {
+    int64_t u = span.u, v = span.v;
+    for (int32_t i = 0; i < n; ++i, u += span.du, v += span.dv) {
+        const SamplePos p = Locate(src, u, v, span.smooth);
         const uint32_t* row = src.pixels + static_cast<size_t>(p.y) * src.width + p.x;
         out[i] = p.mix ? pixel::Bilinear(row[0], row[1], row[src.width], row[src.width + 1], p.fx, p.fy) : row[0];
     }
 }
 
+void SampleBlendRow(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,
+                    uint32_t* scratch) {
+    SampleRow(src, span, scratch, n);
+    BlendSkipRow(d, scratch, n, color);
+}
+
 }  // namespace ref
+
+void SampleSplit(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n, InteriorSampler interior) {
+    int32_t first = 0, last = 0;
+    if (span.smooth) InteriorRun(src, span.u, span.v, span.du, span.dv, n, first, last);
+    const int32_t end = first + (last - first) / 4 * 4;
+    // The ends of a row that reach the last column or row go the general way.
+    ref::SampleRow(src, span, out, first);
+    if (end > first) interior(src, Advance(span, first), out + first, end - first);
+    ref::SampleRow(src, Advance(span, end), out + end, n - end);
+}
+
+void SampleBlendSplit(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,
+                      uint32_t* scratch, InteriorBlender interior,
+                      void (*blendSkip)(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color)) {
+    int32_t first = 0, last = 0;
+    if (span.smooth) InteriorRun(src, span.u, span.v, span.du, span.dv, n, first, last);
+    const int32_t end = first + (last - first) / 8 * 8;
+    ref::SampleRow(src, span, scratch, first);
+    blendSkip(d, scratch, first, color);
+    if (end > first) interior(src, Advance(span, first), d + first, end - first, color);
+    ref::SampleRow(src, Advance(span, end), scratch, n - end);
+    blendSkip(d + end, scratch, n - end, color);
+}
 
 namespace {
 
-const Kernels kReference = {"reference", ref::BlendRow, ref::BlendSkipRow, ref::FastRow, ref::SampleRow};
+const Kernels kReference = {"reference",    ref::BlendRow,  ref::BlendSkipRow,
+                            ref::FastRow,   ref::SampleRow, ref::SampleBlendRow};
 
-const Kernels* gActive = nullptr;
+// Chosen on first use; atomic because movie frames may be drawn from a media thread.
+std::atomic<const Kernels*> gActive{nullptr};
 
 const Kernels* Best() {
     const Kernels* best = &kReference;
@@ -65,10 +98,14 @@ std::vector<const Kernels*> Available() {
 }
 
 const Kernels& Active() {
-    if (!gActive) gActive = Best();
-    return *gActive;
+    const Kernels* k = gActive.load(std::memory_order_relaxed);
+    if (!k) {
+        k = Best();
+        gActive.store(k, std::memory_order_relaxed);
+    }
+    return *k;
 }
 
-void SetActive(const Kernels* kernels) { gActive = kernels ? kernels : Best(); }
+void SetActive(const Kernels* kernels) { gActive.store(kernels ? kernels : Best(), std::memory_order_relaxed); }
 
 }  // namespace blit

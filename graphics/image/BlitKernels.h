@@ -5,6 +5,7 @@
 // first and hand each kernel one row of pixels that are all inside both
 // images; the kernel is chosen once, outside the loops.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,14 @@ namespace blit {
 struct Source {
     const uint32_t* pixels;
     int32_t width, height;  // both at least 1
+};
+
+// A run of samples: the 16.16 source position of the first and the step
+// from one to the next.
+struct SampleSpan {
+    int64_t u, v, du, dv;
+    bool smooth;     // bilinear where the position is not in the last column or row
+    bool alphaOnly;  // the caller uses only samples whose alpha is not 0: those may come back as 0
 };
 
 struct Kernels {
@@ -26,11 +35,14 @@ struct Kernels {
     void (*blendSkipRow)(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color);
     // Fast pixel for every pixel.
     void (*fastRow)(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color);
-    // Samples n source pixels from the 16.16 position (u, v) stepping by (du,
-    // dv): point samples, or bilinear ones where `smooth` and the position is
-    // not in the last column or row. Positions are clamped to the source.
-    void (*sampleRow)(const Source& src, int64_t u, int64_t v, int64_t du, int64_t dv, bool smooth, uint32_t* out,
-                      int32_t n);
+    // Samples n source pixels along the span: point samples, or bilinear
+    // ones where smoothing and the position is not in the last column or
+    // row. Positions are clamped to the source.
+    void (*sampleRow)(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n);
+    // sampleRow, then blendSkipRow of the samples into d, in one pass where
+    // the set can; `scratch` has room for n pixels.
+    void (*sampleBlendRow)(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,
+                           uint32_t* scratch);
 };
 
 // The plain reference set, always present.
@@ -62,6 +74,39 @@ inline SamplePos Locate(const Source& src, int64_t u, int64_t v, bool smooth) {
     p.x = static_cast<int32_t>(x < src.width - 1 ? x : src.width - 1);
     p.y = static_cast<int32_t>(y < src.height - 1 ? y : src.height - 1);
     return p;
+}
+
+// The samples i in [first, last) of a run of n from (u, v) stepping (du,
+// dv) whose four neighbours all lie inside the source, so that each of them
+// mixes without clamping (0 <= u >> 16 <= width − 2, likewise v). The
+// positions are linear in i, so these samples form one interval; empty
+// (first == last) when there are none.
+inline void InteriorRun(const Source& src, int64_t u, int64_t v, int64_t du, int64_t dv, int32_t n, int32_t& first,
+                        int32_t& last) {
+    int64_t lo = 0, hi = int64_t{n} - 1;  // inclusive
+    auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };  // b > 0
+    auto axis = [&](int64_t p, int64_t d, int32_t size) {
+        const int64_t limit = (int64_t{size} - 1) * 65536 - 1;  // largest position whose pixel has a neighbour
+        if (limit < 0) {
+            hi = -1;
+        } else if (d == 0) {
+            if (p < 0 || p > limit) hi = -1;
+        } else if (d > 0) {
+            lo = std::max(lo, -floorDiv(p, d));  // ceil(−p / d)
+            hi = std::min(hi, floorDiv(limit - p, d));
+        } else {
+            lo = std::max(lo, -floorDiv(limit - p, -d));  // ceil((p − limit) / −d)
+            hi = std::min(hi, floorDiv(p, -d));
+        }
+    };
+    axis(u, du, src.width);
+    axis(v, dv, src.height);
+    if (lo > hi) {
+        first = last = 0;
+        return;
+    }
+    first = static_cast<int32_t>(lo);
+    last = static_cast<int32_t>(hi + 1);
 }
 
 }  // namespace blit

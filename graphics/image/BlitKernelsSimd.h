@@ -11,12 +11,36 @@ const Kernels* Sse2Kernels();
 // The AVX2 set; null when the build or the processor has none.
 const Kernels* Avx2Kernels();
 
+// The span moved on by `count` samples.
+inline SampleSpan Advance(const SampleSpan& span, int64_t count) {
+    SampleSpan s = span;
+    s.u += span.du * count;
+    s.v += span.dv * count;
+    return s;
+}
+
+// Samples the span as ref::SampleRow does, handing the part whose bilinear
+// neighbourhoods lie inside the source (InteriorRun), rounded down to a
+// multiple of four samples, to `interior`, which gets that part's span and
+// output and may assume every sample mixes without clamping.
+using InteriorSampler = void (*)(const Source& src, const SampleSpan& span, uint32_t* out, int32_t count);
+void SampleSplit(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n, InteriorSampler interior);
+
+// sampleBlendRow in the same way: `interior` samples and blends a part of a
+// multiple of eight samples in one pass; the ends are sampled by the
+// reference and blended by `blendSkip`.
+using InteriorBlender = void (*)(const Source& src, const SampleSpan& span, uint32_t* d, int32_t count, uint32_t color);
+void SampleBlendSplit(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,
+                      uint32_t* scratch, InteriorBlender interior,
+                      void (*blendSkip)(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color));
+
 namespace ref {
 void BlendRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color);
 void BlendSkipRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color);
 void FastRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color);
-void SampleRow(const Source& src, int64_t u, int64_t v, int64_t du, int64_t dv, bool smooth, uint32_t* out,
-               int32_t n);
+void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n);
+void SampleBlendRow(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,
+                    uint32_t* scratch);
 }  // namespace ref
 
 }  // namespace blit

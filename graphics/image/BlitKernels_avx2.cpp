@@ -18,20 +18,27 @@ namespace {
 PK_AVX2 inline __m256i Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 PK_AVX2 inline void Store(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
-// See Blend2 of the SSE2 set; the unpacks and the pack work within each
-// 128-bit half, so the pixel order comes back unchanged.
-PK_AVX2 inline __m256i Blend4x2(__m256i d16, __m256i s16, __m256i c16) {
-    const __m256i m = _mm256_srli_epi16(_mm256_mullo_epi16(s16, c16), 8);
-    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(m, 0xFF), 0xFF);
+// See the SSE2 set; the unpacks and the pack work within each 128-bit
+// half, so the pixel order comes back unchanged.
+PK_AVX2 inline __m256i Over(__m256i d16, __m256i m16) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(m16, 0xFF), 0xFF);
     const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d16, ia), _mm256_mullo_epi16(m, a)), 8);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d16, ia), _mm256_mullo_epi16(m16, a)), 8);
 }
 
+template <bool kWhite>
 PK_AVX2 inline __m256i Blend8(__m256i d, __m256i s, __m256i c16) {
     const __m256i z = _mm256_setzero_si256();
-    const __m256i lo = Blend4x2(_mm256_unpacklo_epi8(d, z), _mm256_unpacklo_epi8(s, z), c16);
-    const __m256i hi = Blend4x2(_mm256_unpackhi_epi8(d, z), _mm256_unpackhi_epi8(s, z), c16);
-    return _mm256_packus_epi16(lo, hi);
+    __m256i mlo, mhi;
+    if (kWhite) {
+        const __m256i m = _mm256_subs_epu8(s, _mm256_set1_epi8(1));  // (s × 255) >> 8
+        mlo = _mm256_unpacklo_epi8(m, z);
+        mhi = _mm256_unpackhi_epi8(m, z);
+    } else {
+        mlo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, z), c16), 8);
+        mhi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, z), c16), 8);
+    }
+    return _mm256_packus_epi16(Over(_mm256_unpacklo_epi8(d, z), mlo), Over(_mm256_unpackhi_epi8(d, z), mhi));
 }
 
 PK_AVX2 inline __m256i Transparent(__m256i s) {
@@ -42,37 +49,35 @@ PK_AVX2 inline __m256i Colour16(uint32_t color) {
     return _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(color)), _mm256_setzero_si256());
 }
 
-PK_AVX2 void BlendRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
+// Blends eight pixels at a time; `pairs` leaves a pair alone only when both
+// of its pixels are transparent, otherwise each transparent pixel is left alone.
+template <bool kWhite, bool kPairs>
+PK_AVX2 int32_t BlendGroups(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
     const __m256i c16 = Colour16(color);
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = Load(s + i);
         const __m256i t = Transparent(sv);
-        // A pair is left alone only when both of its pixels are transparent.
-        const __m256i keep = _mm256_and_si256(t, _mm256_shuffle_epi32(t, _MM_SHUFFLE(2, 3, 0, 1)));
+        const __m256i keep = kPairs ? _mm256_and_si256(t, _mm256_shuffle_epi32(t, _MM_SHUFFLE(2, 3, 0, 1))) : t;
         const int bits = _mm256_movemask_epi8(keep);
         if (bits == -1) continue;
         const __m256i dv = Load(d + i);
-        __m256i r = Blend8(dv, sv, c16);
+        __m256i r = Blend8<kWhite>(dv, sv, c16);
         if (bits != 0) r = _mm256_blendv_epi8(r, dv, keep);
         Store(d + i, r);
     }
+    return i;
+}
+
+PK_AVX2 void BlendRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
+    const int32_t i = color == 0xFFFFFFFFu ? BlendGroups<true, true>(d, s, n, color)
+                                           : BlendGroups<false, true>(d, s, n, color);
     ref::BlendRow(d + i, s + i, n - i, color);
 }
 
 PK_AVX2 void BlendSkipRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
-    const __m256i c16 = Colour16(color);
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i sv = Load(s + i);
-        const __m256i keep = Transparent(sv);
-        const int bits = _mm256_movemask_epi8(keep);
-        if (bits == -1) continue;
-        const __m256i dv = Load(d + i);
-        __m256i r = Blend8(dv, sv, c16);
-        if (bits != 0) r = _mm256_blendv_epi8(r, dv, keep);
-        Store(d + i, r);
-    }
+    const int32_t i = color == 0xFFFFFFFFu ? BlendGroups<true, false>(d, s, n, color)
+                                           : BlendGroups<false, false>(d, s, n, color);
     ref::BlendSkipRow(d + i, s + i, n - i, color);
 }
 
@@ -90,14 +95,121 @@ PK_AVX2 void FastRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) 
     ref::FastRow(d + i, s + i, n - i, color);
 }
 
+// Two neighbouring pixels at p and at q as [p0 p1 | q0 q1].
+PK_AVX2 inline __m128i LoadPairs(const uint32_t* p, const uint32_t* q) {
+    const __m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    return _mm_castpd_si128(_mm_loadh_pd(lo, reinterpret_cast<const double*>(q)));
+}
+
+// Bilinear samples of four positions (u, v as 16.16 in 64-bit lanes, all
+// inside the source with their neighbours), exact to the four-weight
+// formula. The pixel pairs of the upper and the lower row are loaded side by
+// side (plain loads: gathers are slow on processors with the gather-sampling
+// mitigation). Across, (255 − fx) p0 + fx p1 is taken with an unsigned ×
+// signed byte product on p − 128, which cannot saturate: the result is
+// r − 32640 with |r − 32640| ≤ 32640. Down, the two offset rows are weighted
+// with (255 − fy, fy) in one signed word product, and the offsets come back
+// as 32640 × 255.
+template <bool kAlphaOnly>
+PK_AVX2 inline __m128i Mix4(const uint32_t* px, size_t width, __m256i w, __m256i u, __m256i v) {
+    const __m256i index = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(v, 16), w), _mm256_srli_epi64(u, 16));
+    alignas(32) uint64_t at[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    const uint32_t *a = px + at[0], *b = px + at[1], *c = px + at[2], *d = px + at[3];
+    // Per pixel, its pixel and the right neighbour as one 64-bit lane: [a, b | c, d].
+    const __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(LoadPairs(a, b)), LoadPairs(c, d), 1);
+    const __m256i bot = _mm256_inserti128_si256(_mm256_castsi128_si256(LoadPairs(a + width, b + width)),
+                                                LoadPairs(c + width, d + width), 1);
+    // Four wholly transparent neighbourhoods mix to alpha 0, which is all a blend looks at.
+    if (kAlphaOnly && _mm256_testz_si256(_mm256_or_si256(top, bot), _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) {
+        return _mm_setzero_si128();
+    }
+    // Channel by channel, the pixel next to its right neighbour, each offset by −128.
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,
+                                                0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+    // Byte pairs (255 − fx, fx): fx is byte 1 of each position, 9 for the second of a lane.
+    const __m256i pickX = _mm256_setr_epi8(1, 1, 1, 1, 1, 1, 1, 1, 9, 9, 9, 9, 9, 9, 9, 9,
+                                           1, 1, 1, 1, 1, 1, 1, 1, 9, 9, 9, 9, 9, 9, 9, 9);
+    const __m256i wx = _mm256_xor_si256(_mm256_shuffle_epi8(u, pickX), _mm256_set1_epi16(0x00FF));
+    const __m256i r0 = _mm256_maddubs_epi16(wx, _mm256_shuffle_epi8(_mm256_xor_si256(top, bias), interleave));
+    const __m256i r1 = _mm256_maddubs_epi16(wx, _mm256_shuffle_epi8(_mm256_xor_si256(bot, bias), interleave));
+    // r0, r1: [a, b | c, d], four channels each. Word pairs (255 − fy, fy) for a, c and for b, d.
+    const __m256i pickFirstY = _mm256_setr_epi8(1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1,
+                                                1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1);
+    const __m256i pickSecondY = _mm256_setr_epi8(9, -1, 9, -1, 9, -1, 9, -1, 9, -1, 9, -1, 9, -1, 9, -1,
+                                                 9, -1, 9, -1, 9, -1, 9, -1, 9, -1, 9, -1, 9, -1, 9, -1);
+    const __m256i invertFirst = _mm256_set1_epi32(0x000000FF);
+    const __m256i wyAC = _mm256_xor_si256(_mm256_shuffle_epi8(v, pickFirstY), invertFirst);
+    const __m256i wyBD = _mm256_xor_si256(_mm256_shuffle_epi8(v, pickSecondY), invertFirst);
+    const __m256i offset = _mm256_set1_epi32(32640 * 255);
+    const __m256i ac = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(r0, r1), wyAC), offset);
+    const __m256i bd = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(r0, r1), wyBD), offset);
+    const __m256i mix = _mm256_packs_epi32(_mm256_srli_epi32(ac, 16), _mm256_srli_epi32(bd, 16));  // [a b | c d]
+    const __m256i bytes = _mm256_packus_epi16(mix, mix);  // [a b a b | c d c d]
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08));
+}
+
+template <bool kAlphaOnly>
+PK_AVX2 void SampleInterior(const Source& src, const SampleSpan& span, uint32_t* out, int32_t count) {
+    const int64_t du = span.du, dv = span.dv;
+    __m256i pu = _mm256_setr_epi64x(span.u, span.u + du, span.u + 2 * du, span.u + 3 * du);
+    __m256i pv = _mm256_setr_epi64x(span.v, span.v + dv, span.v + 2 * dv, span.v + 3 * dv);
+    const __m256i stepU = _mm256_set1_epi64x(4 * du), stepV = _mm256_set1_epi64x(4 * dv);
+    const __m256i w = _mm256_set1_epi64x(src.width);
+    const size_t width = static_cast<size_t>(src.width);
+    for (int32_t i = 0; i < count; i += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Mix4<kAlphaOnly>(src.pixels, width, w, pu, pv));
+        pu = _mm256_add_epi64(pu, stepU);
+        pv = _mm256_add_epi64(pv, stepV);
+    }
+}
+
+void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n) {
+    SampleSplit(src, span, out, n, span.alphaOnly ? SampleInterior<true> : SampleInterior<false>);
+}
+
+// Samples eight positions at a time and blends them straight into d;
+// groups whose samples are all transparent leave d untouched.
+template <bool kWhite>
+PK_AVX2 void SampleBlendInterior(const Source& src, const SampleSpan& span, uint32_t* d, int32_t count,
+                                 uint32_t color) {
+    const int64_t du = span.du, dv = span.dv;
+    __m256i pu = _mm256_setr_epi64x(span.u, span.u + du, span.u + 2 * du, span.u + 3 * du);
+    __m256i pv = _mm256_setr_epi64x(span.v, span.v + dv, span.v + 2 * dv, span.v + 3 * dv);
+    const __m256i stepU = _mm256_set1_epi64x(4 * du), stepV = _mm256_set1_epi64x(4 * dv);
+    const __m256i w = _mm256_set1_epi64x(src.width);
+    const __m256i c16 = Colour16(color);
+    const size_t width = static_cast<size_t>(src.width);
+    for (int32_t i = 0; i < count; i += 8) {
+        const __m128i lo = Mix4<true>(src.pixels, width, w, pu, pv);
+        pu = _mm256_add_epi64(pu, stepU);
+        pv = _mm256_add_epi64(pv, stepV);
+        const __m128i hi = Mix4<true>(src.pixels, width, w, pu, pv);
+        pu = _mm256_add_epi64(pu, stepU);
+        pv = _mm256_add_epi64(pv, stepV);
+        const __m256i sv = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+        const __m256i keep = Transparent(sv);
+        const int bits = _mm256_movemask_epi8(keep);
+        if (bits == -1) continue;
+        const __m256i dv8 = Load(d + i);
+        __m256i r = Blend8<kWhite>(dv8, sv, c16);
+        if (bits != 0) r = _mm256_blendv_epi8(r, dv8, keep);
+        Store(d + i, r);
+    }
+}
+
+void SampleBlendRow(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,
+                    uint32_t* scratch) {
+    SampleBlendSplit(src, span, d, n, color, scratch,
+                     color == 0xFFFFFFFFu ? SampleBlendInterior<true> : SampleBlendInterior<false>, BlendSkipRow);
+}
+
 }  // namespace
 
 const Kernels* Avx2Kernels() {
     if (!__builtin_cpu_supports("avx2")) return nullptr;
-    const Kernels* sse2 = Sse2Kernels();
-    // Sampling is bound by its scattered loads; the SSE2 sampler serves here too.
-    static const Kernels kAvx2 = {"avx2", BlendRow, BlendSkipRow, FastRow,
-                                  sse2 ? sse2->sampleRow : ref::SampleRow};
+    static const Kernels kAvx2 = {"avx2", BlendRow, BlendSkipRow, FastRow, SampleRow, SampleBlendRow};
     return &kAvx2;
 }
 

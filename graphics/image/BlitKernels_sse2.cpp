@@ -19,20 +19,29 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
-// Blend pixel on two pixels in 16-bit lanes: m = (s × c) >> 8, then
-// (d × (255 − m.a) + m × m.a) >> 8, whose sum never exceeds 255 × 255.
-inline __m128i Blend2(__m128i d16, __m128i s16, __m128i c16) {
-    const __m128i m = _mm_srli_epi16(_mm_mullo_epi16(s16, c16), 8);
-    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, 0xFF), 0xFF);
+// Blend pixel on two pixels in 16-bit lanes, given the modulated source
+// m = (s × c) >> 8: (d × (255 − m.a) + m × m.a) >> 8, whose sum never exceeds 255 × 255.
+inline __m128i Over(__m128i d16, __m128i m16) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m16, 0xFF), 0xFF);
     const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d16, ia), _mm_mullo_epi16(m, a)), 8);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d16, ia), _mm_mullo_epi16(m16, a)), 8);
 }
 
+// Blend pixel on four pixels. With the colour 0xFFFFFFFF the modulation
+// (s × 255) >> 8 is s − 1 for s ≥ 1 and 0 for 0: a saturating byte subtraction.
+template <bool kWhite>
 inline __m128i Blend4(__m128i d, __m128i s, __m128i c16) {
     const __m128i z = _mm_setzero_si128();
-    const __m128i lo = Blend2(_mm_unpacklo_epi8(d, z), _mm_unpacklo_epi8(s, z), c16);
-    const __m128i hi = Blend2(_mm_unpackhi_epi8(d, z), _mm_unpackhi_epi8(s, z), c16);
-    return _mm_packus_epi16(lo, hi);
+    __m128i mlo, mhi;
+    if (kWhite) {
+        const __m128i m = _mm_subs_epu8(s, _mm_set1_epi8(1));
+        mlo = _mm_unpacklo_epi8(m, z);
+        mhi = _mm_unpackhi_epi8(m, z);
+    } else {
+        mlo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, z), c16), 8);
+        mhi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, z), c16), 8);
+    }
+    return _mm_packus_epi16(Over(_mm_unpacklo_epi8(d, z), mlo), Over(_mm_unpackhi_epi8(d, z), mhi));
 }
 
 // Lanes whose source alpha is 0.
@@ -42,37 +51,35 @@ inline __m128i Colour16(uint32_t color) {
     return _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(color)), _mm_setzero_si128());
 }
 
-void BlendRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
+// Blends four pixels at a time; `pairs` leaves a pair alone only when both
+// of its pixels are transparent, otherwise each transparent pixel is left alone.
+template <bool kWhite, bool kPairs>
+int32_t BlendGroups(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
     const __m128i c16 = Colour16(color);
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = Load(s + i);
         const __m128i t = Transparent(sv);
-        // A pair is left alone only when both of its pixels are transparent.
-        const __m128i keep = _mm_and_si128(t, _mm_shuffle_epi32(t, _MM_SHUFFLE(2, 3, 0, 1)));
+        const __m128i keep = kPairs ? _mm_and_si128(t, _mm_shuffle_epi32(t, _MM_SHUFFLE(2, 3, 0, 1))) : t;
         const int bits = _mm_movemask_epi8(keep);
         if (bits == 0xFFFF) continue;
         const __m128i dv = Load(d + i);
-        __m128i r = Blend4(dv, sv, c16);
+        __m128i r = Blend4<kWhite>(dv, sv, c16);
         if (bits != 0) r = Select(keep, dv, r);
         Store(d + i, r);
     }
+    return i;
+}
+
+void BlendRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
+    const int32_t i = color == 0xFFFFFFFFu ? BlendGroups<true, true>(d, s, n, color)
+                                           : BlendGroups<false, true>(d, s, n, color);
     ref::BlendRow(d + i, s + i, n - i, color);
 }
 
 void BlendSkipRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
-    const __m128i c16 = Colour16(color);
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i sv = Load(s + i);
-        const __m128i keep = Transparent(sv);
-        const int bits = _mm_movemask_epi8(keep);
-        if (bits == 0xFFFF) continue;
-        const __m128i dv = Load(d + i);
-        __m128i r = Blend4(dv, sv, c16);
-        if (bits != 0) r = Select(keep, dv, r);
-        Store(d + i, r);
-    }
+    const int32_t i = color == 0xFFFFFFFFu ? BlendGroups<true, false>(d, s, n, color)
+                                           : BlendGroups<false, false>(d, s, n, color);
     ref::BlendSkipRow(d + i, s + i, n - i, color);
 }
 
@@ -108,44 +115,50 @@ inline __m128i Mix2(__m128i p00, __m128i p01, __m128i p10, __m128i p11, __m128i 
 
 inline __m128i LoadPair(const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 
-// Two fractions as 16-bit lanes, the first pixel's in the low four.
-inline __m128i Fractions(uint32_t f0, uint32_t f1) {
-    return _mm_set_epi16(static_cast<short>(f1), static_cast<short>(f1), static_cast<short>(f1),
-                         static_cast<short>(f1), static_cast<short>(f0), static_cast<short>(f0),
-                         static_cast<short>(f0), static_cast<short>(f0));
+// Two 8-bit fractions as 16-bit lanes, the first pixel's in the low four.
+inline __m128i Fractions(int64_t p0, int64_t p1) {
+    const uint32_t f = (static_cast<uint32_t>(p0 >> 8) & 255) | (static_cast<uint32_t>(p1 >> 8) & 255) << 16;
+    const __m128i v = _mm_cvtsi32_si128(static_cast<int>(f));
+    const __m128i twice = _mm_unpacklo_epi16(v, v);
+    return _mm_unpacklo_epi32(twice, twice);
 }
 
-void SampleRow(const Source& src, int64_t u, int64_t v, int64_t du, int64_t dv, bool smooth, uint32_t* out,
-               int32_t n) {
-    if (!smooth) {
-        ref::SampleRow(src, u, v, du, dv, false, out, n);
-        return;
-    }
+// Bilinear samples of two positions whose neighbours lie inside the source.
+inline __m128i MixAt(const uint32_t* px, size_t w, int64_t u0, int64_t v0, int64_t u1, int64_t v1) {
     const __m128i z = _mm_setzero_si128();
-    const size_t w = static_cast<size_t>(src.width);
-    int32_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        const SamplePos a = Locate(src, u, v, true);
-        const SamplePos b = Locate(src, u + du, v + dv, true);
-        if (!a.mix || !b.mix) {
-            ref::SampleRow(src, u, v, du, dv, true, out + i, 2);
-        } else {
-            const uint32_t* ra = src.pixels + a.y * w + a.x;
-            const uint32_t* rb = src.pixels + b.y * w + b.x;
-            // [a00, b00, a01, b01] and the row below.
-            const __m128i top = _mm_unpacklo_epi32(LoadPair(ra), LoadPair(rb));
-            const __m128i bot = _mm_unpacklo_epi32(LoadPair(ra + w), LoadPair(rb + w));
-            const __m128i mix = Mix2(_mm_unpacklo_epi8(top, z), _mm_unpackhi_epi8(top, z), _mm_unpacklo_epi8(bot, z),
-                                     _mm_unpackhi_epi8(bot, z), Fractions(a.fx, b.fx), Fractions(a.fy, b.fy));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(mix, mix));
-        }
-        u += 2 * du;
-        v += 2 * dv;
-    }
-    ref::SampleRow(src, u, v, du, dv, true, out + i, n - i);
+    const uint32_t* a = px + static_cast<size_t>(v0 >> 16) * w + static_cast<size_t>(u0 >> 16);
+    const uint32_t* b = px + static_cast<size_t>(v1 >> 16) * w + static_cast<size_t>(u1 >> 16);
+    // [a00, b00, a01, b01] and the row below.
+    const __m128i top = _mm_unpacklo_epi32(LoadPair(a), LoadPair(b));
+    const __m128i bot = _mm_unpacklo_epi32(LoadPair(a + w), LoadPair(b + w));
+    return Mix2(_mm_unpacklo_epi8(top, z), _mm_unpackhi_epi8(top, z), _mm_unpacklo_epi8(bot, z),
+                _mm_unpackhi_epi8(bot, z), Fractions(u0, u1), Fractions(v0, v1));
 }
 
-const Kernels kSse2 = {"sse2", BlendRow, BlendSkipRow, FastRow, SampleRow};
+void SampleInterior(const Source& src, const SampleSpan& span, uint32_t* out, int32_t count) {
+    const size_t w = static_cast<size_t>(src.width);
+    const int64_t du = span.du, dv = span.dv;
+    int64_t pu = span.u, pv = span.v;
+    for (int32_t i = 0; i < count; i += 4) {
+        const __m128i lo = MixAt(src.pixels, w, pu, pv, pu + du, pv + dv);
+        const __m128i hi = MixAt(src.pixels, w, pu + 2 * du, pv + 2 * dv, pu + 3 * du, pv + 3 * dv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+        pu += 4 * du;
+        pv += 4 * dv;
+    }
+}
+
+void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n) {
+    SampleSplit(src, span, out, n, SampleInterior);
+}
+
+void SampleBlendRow(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,
+                    uint32_t* scratch) {
+    SampleRow(src, span, scratch, n);
+    BlendSkipRow(d, scratch, n, color);
+}
+
+const Kernels kSse2 = {"sse2", BlendRow, BlendSkipRow, FastRow, SampleRow, SampleBlendRow};
 
 }  // namespace
 

@@ -20,7 +20,7 @@ constexpr std::align_val_t kPixelAlign{64};
 
 static_assert(sizeof(DIBVERTEX) == 44, "DIBVERTEX is 4 × (x, y, z), 4 × (sx, sy) and a colour, packed");
 
-bool ClipRectBlit(const CDIBImage& src, const CDIBImage& dst, int32_t x, int32_t y, int32_t sx, int32_t sy,
+bool ClipRectBlit(const CDIBImage& src, CDIBImage& dst, int32_t x, int32_t y, int32_t sx, int32_t sy,
                   int32_t width, int32_t height, RectBlit& out) {
     if (!src.IsCreated() || !dst.IsCreated() || width <= 0 || height <= 0) return false;
     const DIBClip clip = dst.GetEffectiveClip();
@@ -43,7 +43,7 @@ bool ClipRectBlit(const CDIBImage& src, const CDIBImage& dst, int32_t x, int32_t
     out.height = static_cast<int32_t>(y1 - y0 + 1);
     out.dstPitch = dst.GetWidth();
     out.srcPitch = src.GetWidth();
-    out.dst = const_cast<uint32_t*>(dst.GetPixels()) + y0 * out.dstPitch + x0;
+    out.dst = dst.GetPixels() + y0 * out.dstPitch + x0;
     out.src = src.GetPixels() + sy0 * out.srcPitch + sx0;
     return true;
 }

@@ -18,5 +18,5 @@ struct RectBlit {
 // Clips the rectangle operation (x, y) ← (sx, sy), width × height, to the
 // destination's effective clip and to the source image. False when nothing
 // is left to draw.
-bool ClipRectBlit(const CDIBImage& src, const CDIBImage& dst, int32_t x, int32_t y, int32_t sx, int32_t sy,
+bool ClipRectBlit(const CDIBImage& src, CDIBImage& dst, int32_t x, int32_t y, int32_t sx, int32_t sy,
                   int32_t width, int32_t height, RectBlit& out);

@@ -23,7 +23,7 @@ struct CDIBImage::StretchJob {
 namespace {
 
 // Sampled pixels are handed to the row operations in pieces of this many.
-constexpr int32_t kChunk = 256;
+constexpr int32_t kChunk = 1024;
 
 // Whether all four corners lie left of, right of, above or below the destination.
 bool AllOutside(const DIBVERTEX& r, int32_t width, int32_t height) {
@@ -89,6 +89,8 @@ void CDIBImage::Stretch(CDIBImage* dst, const DIBVERTEX& vertex, const StretchJo
     const DIBClip clip = dst->GetEffectiveClip();
     const int64_t plus = job.plusOne ? 1 : 0;
     const uint32_t color = vertex.color;
+    // The blends and Xor look at a sample only when its alpha is not 0.
+    const bool alphaOnly = job.op == StretchOp::Blend || job.op == StretchOp::BlendShadow || job.op == StretchOp::Xor;
     uint32_t samples[kChunk];
     for (int32_t y = top; y <= bottom; ++y) {
         const DIBEdge& e = table[y];
@@ -110,21 +112,19 @@ void CDIBImage::Stretch(CDIBImage* dst, const DIBVERTEX& vertex, const StretchJo
         uint32_t* d = &dst->At(x0, y);
         for (int32_t left = x1 - x0 + 1; left > 0;) {
             const int32_t count = std::min(left, kChunk);
+            const blit::SampleSpan span{u, v, du, dv, job.smooth, alphaOnly};
             if (job.op == StretchOp::Copy) {
-                k.sampleRow(src, u, v, du, dv, job.smooth, d, count);
+                k.sampleRow(src, span, d, count);
+            } else if (job.op == StretchOp::Blend || (job.op == StretchOp::BlendShadow && !shaded)) {
+                k.sampleBlendRow(src, span, d, count, color, samples);
             } else {
-                k.sampleRow(src, u, v, du, dv, job.smooth, samples, count);
+                k.sampleRow(src, span, samples, count);
                 switch (job.op) {
-                    case StretchOp::Blend: k.blendSkipRow(d, samples, count, color); break;
                     case StretchOp::BlendShadow:
-                        if (!shaded) {
-                            k.blendSkipRow(d, samples, count, color);
-                            break;
-                        }
                         for (int32_t i = 0; i < count; ++i, shade += dshade) {
-                            if (samples[i] >> 24) {
-                                d[i] = pixel::Blend(d[i], samples[i], pixel::Shade(color, static_cast<uint32_t>(shade >> 16)));
-                            }
+                            if ((samples[i] >> 24) == 0) continue;
+                            const uint32_t c = pixel::Shade(color, static_cast<uint32_t>(shade >> 16));
+                            d[i] = pixel::Blend(d[i], samples[i], c);
                         }
                         break;
                     case StretchOp::Tint:
@@ -144,7 +144,8 @@ void CDIBImage::Stretch(CDIBImage* dst, const DIBVERTEX& vertex, const StretchJo
                     case StretchOp::Gray:
                         for (int32_t i = 0; i < count; ++i) d[i] = pixel::Gray(d[i], samples[i], color);
                         break;
-                    case StretchOp::Copy: break;
+                    case StretchOp::Copy:
+                    case StretchOp::Blend: break;
                 }
             }
             d += count;

@@ -42,7 +42,8 @@ void CDIBImage::Mozaiku(int32_t block, bool random, bool centred) {
                 g = std::clamp(g + EngineRandom() % 96 - 48, 0, 255);
                 b = std::clamp(b + EngineRandom() % 96 - 48, 0, 255);
             }
-            const uint32_t rgb = pixel::Pack(0, static_cast<uint32_t>(r), static_cast<uint32_t>(g), static_cast<uint32_t>(b));
+            const uint32_t rgb =
+                pixel::Pack(0, static_cast<uint32_t>(r), static_cast<uint32_t>(g), static_cast<uint32_t>(b));
             for (int32_t y = y0; y < y1; ++y) {
                 for (int32_t x = x0; x < x1; ++x) At(x, y) = (At(x, y) & 0xFF000000u) | rgb;
             }

@@ -15,7 +15,9 @@ void BandSpans(const std::vector<RgnRect>& rects, size_t& index, int32_t y0, std
     while (index < rects.size() && rects[index].bottom <= y0) ++index;
     if (index >= rects.size() || rects[index].top > y0) return;
     const int32_t top = rects[index].top;
-    for (size_t i = index; i < rects.size() && rects[i].top == top; ++i) spans.push_back({rects[i].left, rects[i].right});
+    for (size_t i = index; i < rects.size() && rects[i].top == top; ++i) {
+        spans.push_back({rects[i].left, rects[i].right});
+    }
 }
 
 void UnionSpans(const std::vector<Span>& a, const std::vector<Span>& b, std::vector<Span>& out) {

@@ -25,7 +25,9 @@ public:
 
     // Adds the rectangle's pixels; an empty rectangle adds nothing.
     void AddRect(const RgnRect& rect);
-    void AddRect(int32_t left, int32_t top, int32_t right, int32_t bottom) { AddRect(RgnRect{left, top, right, bottom}); }
+    void AddRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        AddRect(RgnRect{left, top, right, bottom});
+    }
     // Adds every pixel of `other`.
     void Union(const CRegion& other);
     // Removes the rectangle's pixels.

@@ -164,6 +164,10 @@ const uint8_t* CDIBSprite::ExecDecodePNG(uint32_t* pixels, int32_t width, int32_
         return nullptr;
     }
     png_set_read_fn(png, &source, PngRead);
+#ifdef PK_FUZZING
+    // Mutated streams rarely keep their checksums; let the fuzzer reach the pixel rows.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#endif
     png_read_info(png, info);
     png_uint_32 w = 0, h = 0;
     int depth = 0, colourType = 0, interlace = 0;

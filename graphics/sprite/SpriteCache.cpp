@@ -113,6 +113,16 @@ void CSpriteCache::Evict(int32_t index) {
     e = Entry{};
 }
 
+int32_t CSpriteCache::Store(int32_t index, const uint8_t* key, CDIBSprite* picture, uint8_t added) {
+    Entry& e = mEntries[index];
+    std::memcpy(e.key, key, kKeySize);
+    e.picture = picture;
+    e.references = added;
+    e.added = added;
+    mTotal += picture->GetSize();
+    return index;
+}
+
 int32_t CSpriteCache::MoveToFront(int32_t index) {
     const Entry moved = mEntries[index];
     for (int32_t i = index; i > 0; --i) mEntries[i] = mEntries[i - 1];
@@ -140,13 +150,12 @@ CDIBSprite* CSpriteCache::Read(const char* name) {
             delete picture;
             return nullptr;
         }
-        index = TakeEntry();
-        Entry& e = mEntries[index];
-        std::memcpy(e.key, key, sizeof key);
-        e.picture = picture;
-        e.references = 0;
-        e.added = 0;
-        mTotal += picture->GetSize();
+        const int32_t slot = TakeEntry();
+        if (slot < 0) {
+            delete picture;
+            return nullptr;
+        }
+        index = Store(slot, key, picture, 0);
     }
     index = MoveToFront(index);
     ++mEntries[index].references;
@@ -159,13 +168,7 @@ bool CSpriteCache::Add(CDIBSprite* sprite) {
     if (!sprite || !MakeKey(sprite->GetName(), key) || FindKey(key) >= 0 || FindPicture(sprite) >= 0) return false;
     const int32_t index = TakeEntry();
     if (index < 0) return false;
-    Entry& e = mEntries[index];
-    std::memcpy(e.key, key, sizeof key);
-    e.picture = sprite;
-    e.references = 1;
-    e.added = 1;
-    mTotal += sprite->GetSize();
-    MoveToFront(index);
+    MoveToFront(Store(index, key, sprite, 1));
     return true;
 }
 

@@ -74,6 +74,9 @@ private:
     int32_t TakeEntry();
     bool HasRoom() const;
     void Evict(int32_t index);
+    // Fills entry `index` with a picture: one reference when it was added
+    // from memory, none yet when it was loaded. Returns `index`.
+    int32_t Store(int32_t index, const uint8_t* key, CDIBSprite* picture, uint8_t added);
     // Moves entry `index` to position 0; returns 0.
     int32_t MoveToFront(int32_t index);
 

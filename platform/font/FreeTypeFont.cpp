@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -36,6 +37,7 @@ struct FontService {
     std::map<std::string, std::string> faceFiles;  // Shift-JIS face -> file ("" when none)
     iconv_t toUnicode = reinterpret_cast<iconv_t>(-1);
     bool iconvTried = false;
+    bool fontconfigReady = false;
 };
 
 FontService& Service() {
@@ -74,7 +76,13 @@ constexpr const char kLastResort[] = "/usr/share/fonts/opentype/ipafont-gothic/i
 // fontconfig's best match for a family it lacks is some other font, which
 // must not stand in silently for a Japanese face.
 std::string FileOfFamily(const std::string& family) {
-    if (!FcInit()) return {};
+    FontService& service = Service();
+    if (!service.fontconfigReady) {
+        if (!FcInit()) return {};
+        service.fontconfigReady = true;
+        // fontconfig keeps part of its set-up unreachable until FcFini.
+        std::atexit([] { FcFini(); });
+    }
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return {};
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -150,7 +158,8 @@ public:
         const double scale = request.height / cell;  // pixels per font unit
         mMetrics.ascent = static_cast<int32_t>(std::lround(up * scale));
         mMetrics.descent = request.height - mMetrics.ascent;
-        mMetrics.underlineThickness = std::max(1, static_cast<int32_t>(std::lround(mFace->underline_thickness * scale)));
+        mMetrics.underlineThickness =
+            std::max(1, static_cast<int32_t>(std::lround(mFace->underline_thickness * scale)));
         mMetrics.underlineTop = std::max(
             1, static_cast<int32_t>(std::lround(-mFace->underline_position * scale)) - mMetrics.underlineThickness / 2);
         if (os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {

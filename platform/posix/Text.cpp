@@ -12,12 +12,22 @@ namespace platform {
 
 namespace {
 
+// The two converters, opened once per thread: opening one costs far more
+// than converting a short name. A converter is reset before each use.
+enum Direction { kToUtf8 = 0, kToSjis = 1 };
+iconv_t Converter(Direction d) {
+    thread_local iconv_t cds[2] = {reinterpret_cast<iconv_t>(-1), reinterpret_cast<iconv_t>(-1)};
+    if (cds[d] == reinterpret_cast<iconv_t>(-1)) cds[d] = d == kToUtf8 ? iconv_open("UTF-8", "CP932") : iconv_open("CP932", "UTF-8");
+    if (cds[d] != reinterpret_cast<iconv_t>(-1)) iconv(cds[d], nullptr, nullptr, nullptr, nullptr);
+    return cds[d];
+}
+
 // Converts one whole buffer; stops at the first invalid or unconvertible
 // sequence and reports its offset.
-bool Convert(const char* to, const char* from, std::string_view in, std::string& out, size_t& bad) {
+bool Convert(Direction d, std::string_view in, std::string& out, size_t& bad) {
     out.clear();
     bad = 0;
-    iconv_t cd = iconv_open(to, from);
+    iconv_t cd = Converter(d);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     std::string buf(in.size() * 4 + 16, '\0');
     char* src = const_cast<char*>(in.data());
@@ -28,7 +38,6 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
     const bool ok = r != static_cast<size_t>(-1);
     out.assign(buf.data(), buf.size() - dstLeft);
     bad = in.size() - srcLeft;
-    iconv_close(cd);
     return ok;
 }
 
@@ -42,7 +51,7 @@ std::string SjisToUtf8(std::string_view sjis) {
     // does not lose the rest of a message.
     while (i < sjis.size()) {
         size_t bad = 0;
-        if (Convert("UTF-8", "CP932", sjis.substr(i), piece, bad)) {
+        if (Convert(kToUtf8, sjis.substr(i), piece, bad)) {
             out += piece;
             break;
         }
@@ -57,7 +66,7 @@ std::string SjisToUtf8(std::string_view sjis) {
 
 bool Utf8ToSjis(std::string_view utf8, std::string& out, size_t* badOffset) {
     size_t bad = 0;
-    const bool ok = Convert("CP932", "UTF-8", utf8, out, bad);
+    const bool ok = Convert(kToSjis, utf8, out, bad);
     if (badOffset) *badOffset = ok ? utf8.size() : bad;
     return ok;
 }
@@ -67,7 +76,7 @@ std::string Utf8ToSjisLossy(std::string_view utf8) {
     size_t i = 0;
     while (i < utf8.size()) {
         size_t bad = 0;
-        if (Convert("CP932", "UTF-8", utf8.substr(i), piece, bad)) {
+        if (Convert(kToSjis, utf8.substr(i), piece, bad)) {
             out += piece;
             break;
         }

@@ -29,7 +29,7 @@ TEST(SjisText, BadBytesBecomeReplacementCharacters) {
 }
 
 TEST(SjisChar, LeadByteBeforeTheTerminatorEndsTheText) {
-    const char text[] = "a\x82";
+    const char text[4] = "a\x82";
     EXPECT_EQ(platform::SjisCharLength(text, 0), 1u);
     EXPECT_EQ(platform::SjisCharLength(text, 1), 1u);
     EXPECT_EQ(platform::SjisCharLength(text, 2), 0u);

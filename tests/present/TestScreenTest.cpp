@@ -60,7 +60,8 @@ TEST(TestScreen, TextAndBlendedPictures) {
     // Background: a vertical sky gradient with a checkered floor.
     for (int y = 0; y < 600; ++y) {
         for (int x = 0; x < 800; ++x) {
-            const uint32_t sky = 0xFF000000u | uint32_t(40 + y / 5) << 16 | uint32_t(90 + y / 6) << 8 | uint32_t(200 - y / 8);
+            const uint32_t sky =
+                0xFF000000u | uint32_t(40 + y / 5) << 16 | uint32_t(90 + y / 6) << 8 | uint32_t(200 - y / 8);
             const uint32_t floor = ((x / 40 + y / 40) & 1) ? 0xFF6B5B45u : 0xFF8A7A60u;
             back->At(x, y) = y < 380 ? sky : floor;
         }

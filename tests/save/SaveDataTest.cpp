@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/MainWindow.h"
+#include "graphics/image/DIBImage.h"
 #include "platform/headless/HeadlessSystem.h"
 #include "save/SaveData.h"
 #include "tests/support/TestSupport.h"
@@ -41,6 +42,9 @@ TEST_F(SaveDataTest, DefaultsOfTheConfiguration) {
     EXPECT_EQ(c.bgmVolume, 128);
     EXPECT_EQ(data.ConfigExt().characterCount, 256);
     EXPECT_EQ(data.ThumbnailMode(), 0);
+    ASSERT_NE(data.Thumbnail(), nullptr);
+    EXPECT_EQ(data.Thumbnail()->GetWidth(), 160);
+    EXPECT_EQ(data.Thumbnail()->GetHeight(), 120);
     int32_t param;
     std::memcpy(&param, data.ThumbnailParam(), 4);
     EXPECT_EQ(param, -1);

@@ -17,21 +17,20 @@ namespace {
 
 using snrtest::Compile;
 
-// A reader whose archive is a map of names to file bytes.
+// A reader whose files come from a map of names to bytes.
 class CServedSnrBuffer : public CSnrBuffer {
 public:
     std::map<std::string, std::vector<uint8_t>> files;
     std::string title = "Pelkora";
 
-protected:
-    bool FetchFile(const char* name, std::unique_ptr<uint8_t[]>& data, uint32_t& size, const char*& t) override {
-        auto it = files.find(name);
-        if (it == files.end()) return false;
-        size = static_cast<uint32_t>(it->second.size());
-        data.reset(new uint8_t[size + 1]);
-        std::memcpy(data.get(), it->second.data(), size);
-        t = title.c_str();
-        return true;
+    CServedSnrBuffer() {
+        SetFileSource([this](const char* name, std::vector<uint8_t>& data, std::string& t) {
+            auto it = files.find(name);
+            if (it == files.end()) return false;
+            data = it->second;
+            t = title;
+            return true;
+        });
     }
 };
 

@@ -221,3 +221,75 @@ TEST_F(Controls, ImageControlNeverTakesTheFocus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Controls, CheckStateFollowsOnEnableAndFocus) {
+    engine.RunFrames(3);
+    CDIBCheckCtrl* check = Check();
+    check->SetCheck(true);
+    check->SetEnable(false);
+    screen->SetReqForcus(2);
+    screen->UpdateForcus();
+    EXPECT_EQ(check->GetState(), 9) << "on, disabled, focused";
+    check->SetEnable(true);
+    EXPECT_EQ(check->GetState(), 6);
+    check->SetCheck(false);
+    EXPECT_EQ(check->GetState(), 0) << "SetCheck shows the resting state";
+}
+
+TEST_F(Controls, ScrollPositionsComeFromTheBarInExactIntegers) {
+    engine.RunFrames(3);
+    CtrlInfo info;
+    SetCtrlTemplate(info, kCtrlScroll);
+    std::snprintf(info.partsName, sizeof info.partsName, "TEST_P");
+    info.id = 9;
+    info.hitNo = -1;
+    info.x = 100;
+    info.y = 400;
+    for (int32_t s = 0; s < 5; ++s) info.cells[s] = 15 + s, info.cells[5 + s] = 20 + s;
+    info.maximum = 255;
+    info.startInset = 10;
+    info.endInset = 10;  // a 200-wide bar: 180 pixels of travel
+    auto* scroll = static_cast<CDIBScrollCtrl*>(screen->MakeControl(kCtrlScroll, &info));
+    ASSERT_NE(scroll, nullptr);
+    struct Case {
+        int32_t dx, value;
+    } cases[] = {{0, 0}, {10, 0}, {100, 127}, {190, 255}, {199, 255}, {-50, 0}};
+    for (const Case& c : cases) EXPECT_EQ(scroll->CalcScrollPos(100 + c.dx, 405), c.value) << c.dx;
+    scroll->SetScrollPos(300);
+    EXPECT_EQ(scroll->GetScrollPos(), 255) << "the nearest end";
+    EXPECT_TRUE(scroll->IsDecide());
+    scroll->SetScrollPos(-4);
+    EXPECT_EQ(scroll->GetScrollPos(), 0);
+
+    // A reversed range, and a range of one value.
+    info.id = 10;
+    info.minimum = 100;
+    info.maximum = 0;
+    auto* reversed = static_cast<CDIBScrollCtrl*>(screen->MakeControl(kCtrlScroll, &info));
+    EXPECT_EQ(reversed->CalcScrollPos(100 + 10, 405), 100);
+    EXPECT_EQ(reversed->CalcScrollPos(100 + 190, 405), 0);
+    info.id = 11;
+    info.minimum = info.maximum = 7;
+    auto* flat = static_cast<CDIBScrollCtrl*>(screen->MakeControl(kCtrlScroll, &info));
+    EXPECT_EQ(flat->CalcScrollPos(150, 405), 7);
+    flat->UpdateVertex();  // no division by an empty range
+}
+
+TEST_F(Controls, PartsImageWithTooFewCellsDrawsNothing) {
+    engine.RunFrames(3);
+    CtrlInfo info;
+    SetCtrlTemplate(info, kCtrlButton);
+    std::snprintf(info.partsName, sizeof info.partsName, "TEST_P");
+    info.id = 12;
+    info.x = 700;
+    info.y = 550;
+    for (int32_t s = 0; s < 5; ++s) info.cells[s] = 1000 + s;  // cells the image does not have
+    CDIBBaseCtrl* button = screen->MakeControl(kCtrlButton, &info);
+    ASSERT_NE(button, nullptr);
+    engine.RunFrames(2);
+    EXPECT_EQ(Shown(705, 555), 0x202020u) << "the background stays";
+}
+
+}  // namespace

@@ -111,7 +111,7 @@ private:
     bool ExpectEnd();
     bool ParseParam(Param& out);
     std::unique_ptr<Node> ParseExpr();
-    std::unique_ptr<Node> ParseTerm();
+    std::unique_ptr<Node> ParseLevel(int level);
     std::unique_ptr<Node> ParseFactor();
     bool ParseNumberName(int32_t& value, const char* what);
     bool ParseString(const Token& t, Param& out);
@@ -493,32 +493,24 @@ bool Compiler::ParseNumberName(int32_t& value, const char* what) {
     return false;
 }
 
-std::unique_ptr<Node> Compiler::ParseExpr() {
-    auto left = ParseTerm();
-    while (left && (IsPunct("+") || IsPunct("-"))) {
-        const Token& op = Take();
-        auto right = ParseTerm();
-        if (!right) return nullptr;
-        auto n = std::make_unique<Node>();
-        n->kind = Node::Bin;
-        n->op = op.text == "+" ? snr::kOpAdd : snr::kOpSub;
-        n->loc = left->loc;
-        n->left = std::move(left);
-        n->right = std::move(right);
-        left = std::move(n);
-    }
-    return left;
-}
+std::unique_ptr<Node> Compiler::ParseExpr() { return ParseLevel(0); }
 
-std::unique_ptr<Node> Compiler::ParseTerm() {
-    auto left = ParseFactor();
-    while (left && (IsPunct("*") || IsPunct("/") || IsPunct("%"))) {
-        const Token& op = Take();
-        auto right = ParseFactor();
+// Level 0 joins terms with + and -, level 1 factors with * / and %; both
+// group from the left.
+std::unique_ptr<Node> Compiler::ParseLevel(int level) {
+    auto operand = [&] { return level == 0 ? ParseLevel(1) : ParseFactor(); };
+    auto left = operand();
+    while (left) {
+        int32_t op = -1;
+        if (level == 0) op = IsPunct("+") ? snr::kOpAdd : IsPunct("-") ? snr::kOpSub : -1;
+        else op = IsPunct("*") ? snr::kOpMul : IsPunct("/") ? snr::kOpDiv : IsPunct("%") ? snr::kOpMod : -1;
+        if (op < 0) break;
+        ++mPos;
+        auto right = operand();
         if (!right) return nullptr;
         auto n = std::make_unique<Node>();
         n->kind = Node::Bin;
-        n->op = op.text == "*" ? snr::kOpMul : op.text == "/" ? snr::kOpDiv : snr::kOpMod;
+        n->op = op;
         n->loc = left->loc;
         n->left = std::move(left);
         n->right = std::move(right);

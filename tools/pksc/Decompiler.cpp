@@ -60,6 +60,12 @@ bool RoundTrips(const std::string& sjis, std::string& utf8) {
 // come back unchanged through UTF-8 are written as \xNN.
 void AppendSjis(std::string& out, const std::string& sjis) {
     std::string utf8;
+    // Printable ASCII is itself in both encodings; only the rest goes through the converter.
+    auto ascii = [](char c) { return c >= 0x20 && c < 0x7F; };
+    if (std::all_of(sjis.begin(), sjis.end(), ascii)) {
+        AppendUtf8(out, sjis);
+        return;
+    }
     if (RoundTrips(sjis, utf8)) {
         std::string piece;
         if (AppendUtf8(piece, utf8)) {
@@ -76,6 +82,16 @@ void AppendSjis(std::string& out, const std::string& sjis) {
         }
         const std::string ch = sjis.substr(i, len);
         std::string piece;
+        if (len == 1 && ascii(ch[0])) {
+            AppendUtf8(out, ch);
+            ++i;
+            continue;
+        }
+        if (len == 1 && b < 0x80) {
+            out += ByteEscape(b);
+            ++i;
+            continue;
+        }
         if (!(RoundTrips(ch, utf8) && AppendUtf8(piece, utf8))) {
             piece.clear();
             for (char c : ch) piece += ByteEscape(static_cast<uint8_t>(c));

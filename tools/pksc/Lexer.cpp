@@ -39,11 +39,20 @@ int32_t CharColumn(const std::string& line, size_t offset) {
 bool LexLine(const std::string& line, int32_t lineNumber, std::vector<Token>& out, std::string& error,
              int32_t& errorColumn) {
     size_t i = 0;
+    // Columns are counted on from the previous token, so a long line costs no more than its length.
+    size_t countedTo = 0;
+    int32_t countedColumn = 1;
+    auto column = [&](size_t at) {
+        for (; countedTo < at && countedTo < line.size(); ++countedTo) {
+            if ((static_cast<uint8_t>(line[countedTo]) & 0xC0) != 0x80) ++countedColumn;
+        }
+        return countedColumn;
+    };
     auto make = [&](Token::Kind kind, size_t at) {
         Token t;
         t.kind = kind;
         t.line = lineNumber;
-        t.column = CharColumn(line, at);
+        t.column = column(at);
         t.offset = at;
         t.source = &line;
         return t;
@@ -66,11 +75,12 @@ bool LexLine(const std::string& line, int32_t lineNumber, std::vector<Token>& ou
             const size_t end = SkipQuoted(line, start);
             if (end == std::string::npos) {
                 error = "the string is not closed with \"";
-                errorColumn = CharColumn(line, i);
+                errorColumn = column(i);
                 return false;
             }
+            const int32_t quoteColumn = column(i);
             Token t = make(hex ? Token::Hex : Token::String, start);
-            t.column = CharColumn(line, i);
+            t.column = quoteColumn;
             t.text = line.substr(start, end - 1 - start);
             out.push_back(std::move(t));
             i = end;
@@ -119,7 +129,7 @@ bool LexLine(const std::string& line, int32_t lineNumber, std::vector<Token>& ou
             continue;
         }
         error = std::string("unexpected character '") + static_cast<char>(c) + "'";
-        errorColumn = CharColumn(line, i);
+        errorColumn = column(i);
         return false;
     }
     Token end = make(Token::End, line.size());

@@ -267,7 +267,8 @@ TEST(ScanConversion, FloorsNegativePositionsAndStepsIn64Bits) {
     // Edges 40000 pixels wide: x × 65536 and the source steps overflow 32 bits.
     auto src = Make(10, 10, [](int x, int y) { return 0xFF000000u | uint32_t(y) << 8 | uint32_t(x); });
     auto wide = Solid(100, 10, 0);
-    src->StretchBltCopy(wide.get(), Quad({-20000, 0, 20000, 0, 20000, 10, -20000, 10}, {0, 0, 9, 0, 9, 9, 0, 9}), false);
+    const DIBVERTEX v = Quad({-20000, 0, 20000, 0, 20000, 10, -20000, 10}, {0, 0, 9, 0, 9, 9, 0, 9});
+    src->StretchBltCopy(wide.get(), v, false);
     // du = (10 × 65536) / 40001 = 16; the 20000 columns left of the clip move u to 320000, column 4.
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 100; ++x) ASSERT_EQ(wide->At(x, y) & 0xFF, 4u) << x << "," << y;

@@ -15,7 +15,9 @@ using imgtest::Make;
 using imgtest::Solid;
 
 // Distinct colours per pixel, alpha varying too.
-uint32_t Pattern(int x, int y) { return uint32_t(x * 7 + y) << 24 | uint32_t(x * 11) << 16 | uint32_t(y * 13) << 8 | uint32_t((x * y) & 255); }
+uint32_t Pattern(int x, int y) {
+    return uint32_t(x * 7 + y) << 24 | uint32_t(x * 11) << 16 | uint32_t(y * 13) << 8 | uint32_t((x * y) & 255);
+}
 
 TEST(Mozaiku, BlocksAndRemainders) {
     // 20 × 20 with blocks of 8: 3 × 3 blocks, the last row and column 4 pixels wide.

@@ -115,13 +115,16 @@ TEST(Kernels, RowTailsMatchTheReference) {
         for (int offset = 0; offset < 8; ++offset) {
             for (int n = 0; n <= 40; ++n) {
                 for (int which = 0; which < 3; ++which) {
-                    std::vector<uint32_t> a = d0, b = d0;
-                    auto pick = [&](const blit::Kernels& set) {
-                        return which == 0 ? set.blendRow : which == 1 ? set.blendSkipRow : set.fastRow;
-                    };
-                    pick(ref)(a.data() + offset, s.data() + offset, n, 0xFFFFFFFF);
-                    pick(*k)(b.data() + offset, s.data() + offset, n, 0xFFFFFFFF);
-                    ASSERT_EQ(a, b) << k->name << " kernel " << which << " offset " << offset << " length " << n;
+                    for (uint32_t colour : {0xFFFFFFFFu, 0x80FF7F01u}) {
+                        std::vector<uint32_t> a = d0, b = d0;
+                        auto pick = [&](const blit::Kernels& set) {
+                            return which == 0 ? set.blendRow : which == 1 ? set.blendSkipRow : set.fastRow;
+                        };
+                        pick(ref)(a.data() + offset, s.data() + offset, n, colour);
+                        pick(*k)(b.data() + offset, s.data() + offset, n, colour);
+                        ASSERT_EQ(a, b) << k->name << " kernel " << which << " colour " << std::hex << colour
+                                        << std::dec << " offset " << offset << " length " << n;
+                    }
                 }
             }
         }
@@ -143,10 +146,26 @@ TEST(Kernels, SamplersMatchTheReference) {
     for (const blit::Kernels* k : blit::Available()) {
         for (const auto& p : paths) {
             for (bool smooth : {false, true}) {
-                for (int n : {1, 2, 3, 7, 45}) {
-                    blit::Reference().sampleRow(src, p.u, p.v, p.du, p.dv, smooth, a.data(), n);
-                    k->sampleRow(src, p.u, p.v, p.du, p.dv, smooth, b.data(), n);
-                    ASSERT_EQ(a, b) << k->name << " path u=" << p.u << " smooth=" << smooth << " n=" << n;
+                for (bool alphaOnly : {false, true}) {
+                    for (int n : {1, 2, 3, 7, 45}) {
+                        const blit::SampleSpan span{p.u, p.v, p.du, p.dv, smooth, alphaOnly};
+                        blit::Reference().sampleRow(src, span, a.data(), n);
+                        k->sampleRow(src, span, b.data(), n);
+                        for (int i = 0; i < n; ++i) {
+                            // Samples of alpha 0 may come back as 0 when only alpha counts.
+                            if (alphaOnly && (a[i] >> 24) == 0 && b[i] == 0) continue;
+                            ASSERT_EQ(a[i], b[i]) << k->name << " path u=" << p.u << " smooth=" << smooth
+                                                  << " alphaOnly=" << alphaOnly << " n=" << n << " i=" << i;
+                        }
+                        // Sampling and blending in one pass equals the two passes.
+                        for (uint32_t colour : {0xFFFFFFFFu, 0x807F40FFu}) {
+                            std::vector<uint32_t> da(45), db(45), scratch(45);
+                            for (int i = 0; i < 45; ++i) da[i] = db[i] = Combination(i, 3, 5);
+                            blit::Reference().sampleBlendRow(src, span, da.data(), n, colour, scratch.data());
+                            k->sampleBlendRow(src, span, db.data(), n, colour, scratch.data());
+                            ASSERT_EQ(da, db) << k->name << " sampleBlendRow path u=" << p.u << " n=" << n;
+                        }
+                    }
                 }
             }
         }

@@ -17,7 +17,8 @@ TEST(PixelOps, WorkedValues) {
         {"blend white onto clear", pixel::Blend(0x00000000, 0xFFFFFFFF, 0xFFFFFFFF), 0xFCFCFCFC},
         // A transparent source still scales d by 255/256 when it is blended.
         {"blend transparent", pixel::Blend(0xFF808080, 0x00000000, 0xFFFFFFFF), 0xFE7F7F7F},
-        // Half alpha: m.a = (255 × 128) >> 8 = 127, m.r = 254; a = (127 × 127) >> 8 = 63, r = (254 × 127) >> 8 = 126.
+        // Half alpha: m.a = (255 × 128) >> 8 = 127, m.r = 254;
+        // a = (127 × 127) >> 8 = 63, r = (254 × 127) >> 8 = 126.
         {"blend half red onto black", pixel::Blend(0x00000000, 0xFFFF0000, 0x80FFFFFF), 0x3F7E0000},
         // Black at α 254 over white: colours (255 × 1) >> 8 = 0, alpha (255 + 254 × 254) >> 8 = 253.
         {"blend black onto white", pixel::Blend(0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF), 0xFD000000},
@@ -43,7 +44,8 @@ TEST(PixelOps, WorkedValues) {
         {"grey of white", pixel::Gray(0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF), 0xFFFEFEFE},
         {"grey with colour 0", pixel::Gray(0x10203040, 0xFFFFFFFF, 0), 0x10203040},
         // Bilinear: a uniform white area samples as 253; fx 128 fy 64 mixes all four.
-        {"bilinear uniform white", pixel::Bilinear(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 77, 200), 0xFDFDFDFD},
+        {"bilinear uniform white", pixel::Bilinear(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 77, 200),
+         0xFDFDFDFD},
         {"bilinear corner only", pixel::Bilinear(0xFF000000, 0, 0, 0, 0, 0), 0xFD000000},
         // w01 = 128 × 191: 255 × 24448 >> 16 = 95.
         {"bilinear 128/64", pixel::Bilinear(0, 0x000000FF, 0, 0, 128, 64), 0x0000005F},

@@ -79,7 +79,8 @@ TEST_F(Text, DrawStringPlacesCoverageAtTheCell) {
         for (int x = 0; x < 64; ++x) {
             const bool inBox = x >= gx && x < gx + g.width && y >= gy && y < gy + g.height;
             const uint32_t level = inBox ? g.coverage[(y - gy) * g.width + (x - gx)] : 0;
-            const uint32_t want = level ? pixel::Glyph(0xFF000000, 0xFFFFFFFF, pixel::CoverageAlpha(level)) : 0xFF000000;
+            const uint32_t want =
+                level ? pixel::Glyph(0xFF000000, 0xFFFFFFFF, pixel::CoverageAlpha(level)) : 0xFF000000;
             ASSERT_EQ(img->At(x, y), want) << x << "," << y;
             full += img->At(x, y) == 0xFFFFFFFF;
         }

@@ -98,7 +98,7 @@ TEST(PkscRoundTrip, HandMadeFilesOfEveryParameterKind) {
     auto add = [&](int16_t id, const std::string& area) { code += Rec(id, area); };
     add(5, Imm(1) + "\x02" + I32(5000));                       // a variable outside 0..1999
     add(2, "\x05" + I32(-1));                                  // a string variable outside 0..255
-    add(2, "\x03" + std::string("&\x01\x00|&\x2D\x81|\x80\xFF\x7F|\x82\xA0\x88\x9F|\x81\x5F", 21) + "\x00"s);
+    add(2, "\x03" + "&\x01\x00|&\x2D\x81|\x80\xFF\x7F|\x82\xA0\x88\x9F|\x81\x5F"s + "\x00"s);
     add(2, "\x03" "&");                                        // "&" at the area's end
     add(2, "\x03" "no terminator");
     add(5, Imm(1) + "\x04" + Item(0, 1) + Item(0, 2) + Item(2, 7) + Item(-1, 0));   // an operand on "+"

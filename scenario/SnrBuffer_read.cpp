@@ -1,0 +1,65 @@
+// The reader's file access: Read through the "MSD" archive and the re-read
+// of Load. Kept apart from the decoding so that tools which only decode
+// bytes in memory do not pull in the main window.
+
+#include <cstring>
+#include <new>
+
+#include "app/MainWindow.h"
+#include "app/Trace.h"
+#include "platform/Sjis.h"
+#include "resources/FileJoin.h"
+#include "scenario/SnrBuffer.h"
+
+using namespace snr;
+
+bool CSnrBuffer::Read(const char* name) {
+    TracePush("CSnrBuffer::Read");
+    Release();
+    std::unique_ptr<uint8_t[]> data;
+    uint32_t size = 0;
+    std::string title;
+    if (!name || !FetchFile(name, data, size, title)) return false;
+    return Adopt(name, std::move(data), size, title.c_str());
+}
+
+const uint8_t* CSnrBuffer::Load(const uint8_t* src, size_t size) {
+    TracePush("CSnrBuffer::Load");
+    if (!src || size < kStateRecordSize) return nullptr;
+    const int32_t depth = ReadI32(src + 68);
+    if (depth < 0 || depth > kReturnStackSize || size - kStateRecordSize < 4 * static_cast<size_t>(depth)) return nullptr;
+    // The name comes from a save file: it may lack its terminator.
+    char name[kNameSize];
+    std::memcpy(name, src, kNameSize);
+    name[kNameSize - 1] = 0;
+    char cut[kNameSize];
+    platform::SjisCopyCut(cut, sizeof cut, name);
+    Read(cut);
+    // A position that is not a command of the re-read file stays at its start.
+    const int32_t pos = ReadI32(src + 64);
+    if (mData && pos >= static_cast<int32_t>(mCodeBase)) JumpToCode(pos - static_cast<int32_t>(mCodeBase));
+    mReturnDepth = depth;
+    for (int32_t i = 0; i < depth; ++i) mReturnStack[i] = ReadI32(src + kStateRecordSize + 4 * i);
+    return src + kStateRecordSize + 4 * static_cast<size_t>(depth);
+}
+
+bool CSnrBuffer::FetchFile(const char* name, std::unique_ptr<uint8_t[]>& data, uint32_t& size, std::string& title) {
+    TracePush("CSnrBuffer::FetchFile");
+    if (mSource) {
+        std::vector<uint8_t> bytes;
+        if (!mSource(name, bytes, title) || bytes.size() > 0x7FFFFFFF) return false;
+        size = static_cast<uint32_t>(bytes.size());
+        data.reset(new (std::nothrow) uint8_t[size ? size : 1]);
+        if (!data) return false;
+        if (size) std::memcpy(data.get(), bytes.data(), size);
+        return true;
+    }
+    CFileJoin* archive = gpMainWindow ? gpMainWindow->GetFileJoin(kArcMSD) : nullptr;
+    if (!archive || !archive->Open(name)) return false;
+    size = archive->GetSize();
+    data.reset(new (std::nothrow) uint8_t[size ? size : 1]);
+    const bool ok = data && archive->Read(data.get(), size) == size;
+    archive->Close();
+    title = gpMainWindow->GetTitle();
+    return ok;
+}
