@@ -318,7 +318,7 @@ bool CDIBSnrBaseScreen::CheckParams(const char* label, const char* kinds, const 
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {
-        if ((kinds[i] == 'S') != mpBuffer->IsStringParam(Param(i))) {
+        if (kinds[i] != 'A' && (kinds[i] == 'S') != mpBuffer->IsStringParam(Param(i))) {
             ErrorTypeParam(label, i + 1);
             return false;
         }

@@ -11,6 +11,9 @@
 
 class CSnrBuffer;
 class CDIBSnrVVram;
+class CDIBSnrLayer;
+class CDIBSnrAction;
+struct EffectParam;
 
 // How a scenario screen starts.
 struct SnrStartParam {
@@ -153,7 +156,7 @@ protected:
     // A command this class only passes over: advance, and stop the frame's run.
     void SkipCommand();
     // The current command's parameters against `kinds` ('N' numeric, 'S'
-    // string, one letter per parameter): the count error (labelled
+    // string, 'A' either, one letter per parameter): the count error (labelled
     // `countLabel`) or the type error of the first wrong one. False after the box.
     bool CheckParams(const char* label, const char* kinds, const char* countLabel = nullptr);
     // Parameter `index` (0-based) of the current command; null past the last.
@@ -166,6 +169,20 @@ protected:
     // Parameter `index` as an integer variable number (0..1999); false after
     // the parameter error box naming it.
     bool VarParam(const char* label, int32_t index, int32_t& var);
+    // The prepared page's layer that parameter `index` names (0..15), or
+    // null after the parameter error box naming it.
+    CDIBSnrLayer* LayerParam(const char* label, int32_t index);
+    // The compositor's action object that the script's action number in
+    // parameter `index` addresses (number n is object n + 1), or null after
+    // the parameter error box naming it.
+    CDIBSnrAction* ActionParam(const char* label, int32_t index);
+    // Parameter `index` as an image slot (0..255); false after the parameter error box naming it.
+    bool SlotParam(const char* label, int32_t index, int32_t& slot);
+    // Decodes the current OVERLAP command's effect number and parameters into
+    // a transition record; false after the count or type error box.
+    bool MakeOverlapParam(EffectParam& param);
+    // ACTPLAY and ACTSTOP: starts (or stops) each defined action the parameters name.
+    void PlayActions(const char* label, bool play);
     // Sets integer variable `var` and tells the debug monitor.
     void SetVar(int32_t var, int32_t value);
     // Jumps to the label that parameter `index` names; false after the

@@ -1,0 +1,210 @@
+// The cost of a scenario frame: a full recompose of a page (a background and
+// three characters, one tinted, one scaled with smoothing) with the copy of
+// the update list into the back buffer, and a still frame in which nothing
+// changed. pixman composing the same page is measured beside it. The
+// "share_of_30ms" counter is the frame's CPU time as a fraction of the 30 ms
+// frame (printed with an "s" for seconds: 0.2s means a fifth of the frame).
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/MainWindow.h"
+#include "graphics/scene/DIBSnrLayer.h"
+#include "graphics/scene/DIBSnrVVram.h"
+#include "graphics/sprite/MgdFormat.h"
+#include "platform/Files.h"
+#include "platform/headless/HeadlessSystem.h"
+#include "present/DIBScreenBuffer.h"
+#include "tools/pksc/Compiler.h"
+#include "transition/DIBOverlap.h"
+
+namespace {
+
+constexpr double kFrameBudgetSeconds = 0.030;
+
+// The time per iteration as a share of the 30 ms frame.
+void SetShare(benchmark::State& state) {
+    state.counters["share_of_30ms"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kFrameBudgetSeconds,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+struct Picture {
+    const char* name;
+    int32_t width, height;
+};
+constexpr Picture kBackground = {"BENCHBG", 800, 600};
+constexpr Picture kCharacter = {"BENCHCH", 300, 560};
+
+// A background gradient, and a character: an opaque figure with a soft edge on a clear ground.
+uint32_t PixelOf(const Picture& p, int32_t x, int32_t y) {
+    if (p.width == kBackground.width) return 0xFF000000u | (x * 255 / 799) << 16 | (y * 255 / 599) << 8 | 0x60u;
+    const int32_t dx = x - p.width / 2, dy = y - p.height / 2;
+    const int32_t d = dx * dx * 4 + dy * dy * 1;
+    const int32_t r = p.width * p.width;
+    const uint32_t a = d < r * 9 / 10 ? 255 : d < r ? 128 : 0;
+    return a << 24 | ((y & 0xFF) << 16) | 0x80C0u;
+}
+
+std::vector<uint32_t> Pixels(const Picture& p) {
+    std::vector<uint32_t> px(static_cast<size_t>(p.width) * p.height);
+    for (int32_t y = 0; y < p.height; ++y) {
+        for (int32_t x = 0; x < p.width; ++x) px[static_cast<size_t>(y) * p.width + x] = PixelOf(p, x, y);
+    }
+    return px;
+}
+
+// A headless game with the two pictures in its image archive.
+class BenchGame {
+public:
+    BenchGame() {
+        char pattern[] = "/tmp/pelkora-bench-XXXXXX";
+        mDir = mkdtemp(pattern);
+        for (const char* a : {"DATA", "MGD", "MSD", "SE", "BGM", "VOICE"}) std::filesystem::create_directories(mDir + "/" + a);
+        for (const Picture& p : {kBackground, kCharacter}) {
+            MgdCell cell;
+            cell.width = static_cast<int16_t>(p.width);
+            cell.height = static_cast<int16_t>(p.height);
+            std::vector<uint8_t> bytes;
+            std::string why;
+            const std::vector<uint32_t> px = Pixels(p);
+            BuildMgd(kMgdStored, p.width, p.height, px.data(), {cell}, 4, bytes, why);
+            platform::WriteFileAtomic(mDir + "/MGD/" + p.name + ".MGD", bytes.data(), bytes.size());
+        }
+        // The root flow starts only with a first scenario in the game.
+        const std::vector<uint8_t> start = pksc::CompileText("START", "END\n").image.Build(nullptr);
+        platform::WriteFileAtomic(mDir + "/MSD/START.MSD", start.data(), start.size());
+        platform::SetSystem(&mSys);
+        gpMainWindow = mWindow = new CMainWindow;
+        mWindow->SetPaths(mDir + "/", mDir + "/", CGameConfig::Defaults(), CAppOptions{});
+        mWindow->Create();
+    }
+    ~BenchGame() {
+        delete mWindow;
+        gpMainWindow = nullptr;
+        platform::SetSystem(nullptr);
+        std::filesystem::remove_all(mDir);
+    }
+
+private:
+    std::string mDir;
+    platform::HeadlessSystem mSys{platform::HeadlessOptions{}};
+    CMainWindow* mWindow = nullptr;
+};
+
+// The benchmark scene on the compositor's page on display.
+void BuildScene(CDIBSnrVVram& vv) {
+    vv.GetPrepLayer(0)->SetImage(kBackground.name);
+    CDIBSnrLayer* plain = vv.GetPrepLayer(1);
+    plain->SetImage(kCharacter.name);
+    plain->SetPos(20, 40, 0);
+    CDIBSnrLayer* tinted = vv.GetPrepLayer(2);
+    tinted->SetImage(kCharacter.name);
+    tinted->SetPos(250, 40, 0);
+    tinted->SetColor(255, 255, 200, 160);
+    CDIBSnrLayer* scaled = vv.GetPrepLayer(3);
+    scaled->SetImage(kCharacter.name);
+    scaled->SetPos(470, 0, 0);
+    scaled->SetBaseSize(330, 600);
+    scaled->SetAnti(1);
+}
+
+void Frame(CDIBSnrVVram& vv, CDIBScreenBuffer& screen) {
+    screen.BeginFrame(30);
+    vv.Move(false);
+    screen.MakeUpdateList();
+    vv.Draw(screen.GetBackImage());
+}
+
+void ShowScene(CDIBSnrVVram& vv, CDIBScreenBuffer& screen) {
+    BuildScene(vv);
+    Frame(vv, screen);
+    vv.GetOverlap()->InitEffect(vv.GetImage(), vv.GetPrepImage(), EffectParam::Make(kEffectBlt, 1));
+    for (int i = 0; i < 4; ++i) Frame(vv, screen);
+}
+
+// The game with the benchmark scene on display.
+struct SceneOnDisplay {
+    SceneOnDisplay() {
+        vv.Initialize();
+        ShowScene(vv, screen);
+    }
+    BenchGame game;
+    CDIBSnrVVram vv;
+    CDIBScreenBuffer& screen = *gpMainWindow->GetScreenBuffer();
+};
+
+void BM_Pelkora_FullRecompose(benchmark::State& state) {
+    SceneOnDisplay scene;
+    CDIBSnrVVram& vv = scene.vv;
+    const int64_t before = vv.GetComposeCount();
+    for (auto _ : state) {
+        // Moving the top layer by nothing still marks the page for recomposing.
+        vv.GetLayer(3)->SetPos(470, 0, 0);
+        Frame(vv, scene.screen);
+    }
+    if (vv.GetComposeCount() - before != static_cast<int64_t>(state.iterations())) state.SkipWithError("no recompose");
+    SetShare(state);
+}
+BENCHMARK(BM_Pelkora_FullRecompose)->Unit(benchmark::kMillisecond);
+
+void BM_Pelkora_StillFrame(benchmark::State& state) {
+    SceneOnDisplay scene;
+    const int64_t before = scene.vv.GetComposeCount();
+    for (auto _ : state) Frame(scene.vv, scene.screen);
+    if (scene.vv.GetComposeCount() != before) state.SkipWithError("a still frame recomposed");
+    SetShare(state);
+}
+BENCHMARK(BM_Pelkora_StillFrame)->Unit(benchmark::kMicrosecond);
+
+// pixman composing the same page: the four pictures OVER a cleared page
+// (the tint as a solid component-alpha mask, the scaled one through a
+// bilinear transform), then the page copied whole into the back buffer.
+void BM_Pixman_FullRecompose(benchmark::State& state) {
+    std::vector<uint32_t> bg = Pixels(kBackground), ch = Pixels(kCharacter);
+    // pixman wants premultiplied colours.
+    for (std::vector<uint32_t>* v : {&bg, &ch}) {
+        for (uint32_t& p : *v) {
+            const uint32_t a = p >> 24;
+            p = a << 24 | ((p >> 16 & 0xFF) * a / 255) << 16 | ((p >> 8 & 0xFF) * a / 255) << 8 | (p & 0xFF) * a / 255;
+        }
+    }
+    std::vector<uint32_t> pageBits(800 * 600), backBits(800 * 600);
+    pixman_image_t* bgImg = pixman_image_create_bits(PIXMAN_a8r8g8b8, 800, 600, bg.data(), 800 * 4);
+    pixman_image_t* chImg =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kCharacter.width, kCharacter.height, ch.data(), kCharacter.width * 4);
+    pixman_image_t* chScaled =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kCharacter.width, kCharacter.height, ch.data(), kCharacter.width * 4);
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(300.0 / 330.0), pixman_double_to_fixed(560.0 / 600.0));
+    pixman_image_set_transform(chScaled, &t);
+    pixman_image_set_filter(chScaled, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    const pixman_color_t tint = {0xFFFF, 0xC8C8, 0xA0A0, 0xFFFF};
+    pixman_image_t* tintImg = pixman_image_create_solid_fill(&tint);
+    pixman_image_set_component_alpha(tintImg, 1);
+    pixman_image_t* page = pixman_image_create_bits(PIXMAN_a8r8g8b8, 800, 600, pageBits.data(), 800 * 4);
+    pixman_image_t* back = pixman_image_create_bits(PIXMAN_a8r8g8b8, 800, 600, backBits.data(), 800 * 4);
+    const pixman_color_t clear = {0, 0, 0, 0};
+    const pixman_box32_t all = {0, 0, 800, 600};
+    for (auto _ : state) {
+        pixman_image_fill_boxes(PIXMAN_OP_SRC, page, &clear, 1, &all);
+        pixman_image_composite32(PIXMAN_OP_OVER, bgImg, nullptr, page, 0, 0, 0, 0, 0, 0, 800, 600);
+        pixman_image_composite32(PIXMAN_OP_OVER, chImg, nullptr, page, 0, 0, 0, 0, 20, 40, 300, 560);
+        pixman_image_composite32(PIXMAN_OP_OVER, chImg, tintImg, page, 0, 0, 0, 0, 250, 40, 300, 560);
+        pixman_image_composite32(PIXMAN_OP_OVER, chScaled, nullptr, page, 0, 0, 0, 0, 470, 0, 330, 600);
+        pixman_image_composite32(PIXMAN_OP_SRC, page, nullptr, back, 0, 0, 0, 0, 0, 0, 800, 600);
+        benchmark::DoNotOptimize(backBits.data());
+    }
+    for (pixman_image_t* i : {bgImg, chImg, chScaled, tintImg, page, back}) pixman_image_unref(i);
+    SetShare(state);
+}
+BENCHMARK(BM_Pixman_FullRecompose)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
