@@ -292,9 +292,13 @@ void CMainWindow::OnDestroy() {
     mMonitor.Release();
     EndGame();
     if (HasWindow()) {
-        char pos[32];
-        std::snprintf(pos, sizeof pos, "%d,%d", mWindowRect[0], mWindowRect[1]);
-        mSettings.WriteString("MainWindow", "Pos", pos);
+        // A window without a desktop (headless runs) has no place worth keeping.
+        platform::System* sys = platform::GetSystem();
+        if (sys && !sys->IsHeadless()) {
+            char pos[32];
+            std::snprintf(pos, sizeof pos, "%d,%d", mWindowRect[0], mWindowRect[1]);
+            mSettings.WriteString("MainWindow", "Pos", pos);
+        }
         if (mpSaveData) mpSaveData->WriteConfigEx();
     }
     delete mpSaveData;
