@@ -198,23 +198,7 @@ bool CDIBSnrLayer::IsMovie() const {
     return mProp.image && std::strcmp(mProp.image->GetKindName(), "CDIBMovie") == 0;
 }
 
-bool CDIBSnrLayer::IsMovieName(const char* name) {
-    if (!name) return false;
-    // The extension is what follows the last '.' of the last path component.
-    const char* dot = nullptr;
-    for (size_t i = 0; name[i] != 0;) {
-        const size_t len = std::max<size_t>(platform::SjisCharLength(name, i), 1);
-        if (len == 1 && (name[i] == '\\' || name[i] == '/' || name[i] == ':')) dot = nullptr;
-        if (len == 1 && name[i] == '.') dot = name + i;
-        i += len;
-    }
-    if (!dot) return false;
-    static const char kMovie[] = ".MPG";
-    for (size_t i = 0; i < 4; ++i) {
-        if (platform::AsciiUpper(static_cast<uint8_t>(dot[i])) != static_cast<uint8_t>(kMovie[i])) return false;
-    }
-    return true;
-}
+bool CDIBSnrLayer::IsMovieName(const char* name) { return CSpriteCache::IsMovieName(name); }
 
 uint8_t* CDIBSnrLayer::Save(uint8_t* dest, size_t room) const {
     TracePush("CDIBSnrLayer::Save");

@@ -9,11 +9,8 @@
 #include "graphics/sprite/DIBSprite.h"
 #include "platform/Sjis.h"
 
-namespace {
-
-// True when the extension of `name` (after the last '.' of its last path
-// component) begins with ".mpg" in any case: such names are movies.
-bool IsMovieName(const char* name) {
+bool CSpriteCache::IsMovieName(const char* name) {
+    if (!name) return false;
     const char* dot = nullptr;
     for (size_t i = 0; name[i] != 0;) {
         const size_t len = platform::SjisCharLength(name, i);
@@ -28,8 +25,6 @@ bool IsMovieName(const char* name) {
     }
     return true;
 }
-
-}  // namespace
 
 CSpriteCache::~CSpriteCache() {
     Release();

@@ -21,6 +21,10 @@ public:
 
     CSpriteCache() = default;
     virtual ~CSpriteCache();
+
+    // True when the extension of `name` (after the last '.' of its last path
+    // component) begins with ".mpg" in any case: such names are movies.
+    static bool IsMovieName(const char* name);
     CSpriteCache(const CSpriteCache&) = delete;
     CSpriteCache& operator=(const CSpriteCache&) = delete;
 
