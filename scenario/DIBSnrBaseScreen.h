@@ -36,6 +36,7 @@ public:
     ~CDIBSnrBaseScreen() override;
 
     // Starts the interpreter on the record's scenario. False after an error box.
+    using CDIBBaseScreen::Initialize;
     virtual bool Initialize(const SnrStartParam& start);
     void Release() override;
     // Reads the start record's scenario and begins at its first command,
