@@ -7,10 +7,10 @@
 #include <exception>
 #include <vector>
 
-#include "app/GameConfig.h"
-#include "app/MainWindow.h"
-#include "app/Random.h"
-#include "app/Trace.h"
+#include "base/GameConfig.h"
+#include "base/MainWindow.h"
+#include "base/Random.h"
+#include "base/Trace.h"
 #include "platform/Crash.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "app/AppOptions.h"
-#include "app/GameConfig.h"
+#include "base/AppOptions.h"
+#include "base/GameConfig.h"
 
 class CDIBBaseScreen;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/AppOptions.h"
+#include "base/AppOptions.h"
 #include "platform/Text.h"
 
 namespace {

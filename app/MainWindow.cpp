@@ -1,13 +1,13 @@
 // The main window's life: start-up in a fixed order, the frame, the close
 // question and the orderly teardown.
 
-#include "app/MainWindow.h"
+#include "base/MainWindow.h"
 
 #include <cstdio>
 
 #include <algorithm>
 
-#include "app/Trace.h"
+#include "base/Trace.h"
 #include "flow/RootFlow.h"
 #include "graphics/sprite/SpriteCache.h"
 #include "input/Input.h"
@@ -17,7 +17,7 @@
 #include "platform/Text.h"
 #include "present/DIBScreenBuffer.h"
 #include "resources/FileJoin.h"
-#include "scenario/DIBSnrBaseScreen.h"
+#include "interpreter/DIBSnrBaseScreen.h"
 #include "screens/saveload/SaveLoadSetup.h"
 #include "save/SaveData.h"
 #include "sound/BGMBuffer.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/AppOptions.h"
+#include "base/AppOptions.h"
 #include "app/Application.h"
 #include "platform/System.h"
 

@@ -1,7 +1,7 @@
 #include "flow/RootFlow.h"
 
-#include "app/MainWindow.h"
-#include "app/Trace.h"
+#include "base/MainWindow.h"
+#include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
 #include "input/Input.h"
 #include "present/DIBScreenBuffer.h"

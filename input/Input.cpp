@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/Trace.h"
+#include "base/Trace.h"
 #include "platform/System.h"
 #include "resources/FileJoin.h"
 

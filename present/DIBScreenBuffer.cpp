@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "app/Trace.h"
+#include "base/Trace.h"
 #include "platform/System.h"
 
 namespace {

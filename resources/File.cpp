@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "app/Trace.h"
+#include "base/Trace.h"
 #include "platform/Files.h"
 
 CFile::~CFile() {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/MainWindow.h"
-#include "app/Trace.h"
+#include "base/MainWindow.h"
+#include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
 #include "graphics/sprite/SpriteCache.h"
 #include "platform/Sjis.h"

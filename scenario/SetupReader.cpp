@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/Trace.h"
+#include "base/Trace.h"
 #include "scenario/SnrBuffer.h"
 
 CSetupReader::CSetupReader() = default;

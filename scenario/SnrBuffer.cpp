@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/Trace.h"
+#include "base/Trace.h"
 #include "platform/Sjis.h"
 #include "scenario/SnrParamScan.h"
 

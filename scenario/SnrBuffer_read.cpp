@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/MainWindow.h"
-#include "app/Trace.h"
+#include "base/MainWindow.h"
+#include "base/Trace.h"
 #include "platform/Sjis.h"
 #include "resources/FileJoin.h"
 #include "scenario/SnrBuffer.h"

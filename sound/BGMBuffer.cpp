@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "app/MainWindow.h"
-#include "app/Trace.h"
+#include "base/MainWindow.h"
+#include "base/Trace.h"
 #include "platform/Sjis.h"
 #include "resources/FileJoin.h"
 #include "save/SaveData.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/MainWindow.h"
-#include "app/Trace.h"
+#include "base/MainWindow.h"
+#include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
 #include "save/SaveData.h"
 

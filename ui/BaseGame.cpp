@@ -1,7 +1,7 @@
 #include "ui/BaseGame.h"
 
-#include "app/MainWindow.h"
-#include "app/Trace.h"
+#include "base/MainWindow.h"
+#include "base/Trace.h"
 #include "ui/DIBBaseCtrl.h"
 #include "ui/DIBButtonCtrl.h"
 #include "ui/DIBCheckCtrl.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/MainWindow.h"
-#include "app/Trace.h"
+#include "base/MainWindow.h"
+#include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
 #include "present/DIBScreenBuffer.h"
 #include "transition/EffectParam.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/MainWindow.h"
-#include "app/Trace.h"
+#include "base/MainWindow.h"
+#include "base/Trace.h"
 #include "graphics/sprite/DIBSprite.h"
 #include "graphics/sprite/SpriteCache.h"
 #include "ui/BaseGame.h"

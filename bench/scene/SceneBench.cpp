@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/MainWindow.h"
-#include "graphics/scene/DIBSnrLayer.h"
-#include "graphics/scene/DIBSnrVVram.h"
+#include "base/MainWindow.h"
+#include "scene/DIBSnrLayer.h"
+#include "scene/DIBSnrVVram.h"
 #include "graphics/sprite/MgdFormat.h"
 #include "platform/Files.h"
 #include "platform/headless/HeadlessSystem.h"

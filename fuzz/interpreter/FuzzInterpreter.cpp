@@ -9,10 +9,10 @@
 #include <string>
 
 #include "app/Application.h"
-#include "app/MainWindow.h"
+#include "base/MainWindow.h"
 #include "platform/Files.h"
 #include "platform/System.h"
-#include "scenario/DIBSnrBaseScreen.h"
+#include "interpreter/DIBSnrBaseScreen.h"
 #include "scenario/SnrBuffer.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/scene/DIBCamera.h"
-#include "graphics/scene/DIBSnrAction.h"
-#include "graphics/scene/DIBSnrLayer.h"
-#include "graphics/scene/DIBSnrVVram.h"
+#include "scene/DIBCamera.h"
+#include "scene/DIBSnrAction.h"
+#include "scene/DIBSnrLayer.h"
+#include "scene/DIBSnrVVram.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/Trace.h"
+#include "base/Trace.h"
 #include "graphics/image/BlitKernels.h"
 #include "graphics/image/DIBImageClip.h"
 #include "graphics/image/PixelOps.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/Trace.h"
+#include "base/Trace.h"
 #include "graphics/image/BlitKernels.h"
 #include "graphics/image/DIBImage.h"
 #include "graphics/image/DIBImageClip.h"

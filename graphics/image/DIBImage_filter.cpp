@@ -4,8 +4,8 @@
 #include <memory>
 #include <new>
 
-#include "app/Random.h"
-#include "app/Trace.h"
+#include "base/Random.h"
+#include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
 #include "graphics/image/PixelOps.h"
 

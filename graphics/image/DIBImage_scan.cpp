@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <new>
 
-#include "app/Trace.h"
+#include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
 
 namespace {

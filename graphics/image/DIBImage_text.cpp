@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/Trace.h"
+#include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
 #include "graphics/image/PixelOps.h"
 #include "platform/Font.h"

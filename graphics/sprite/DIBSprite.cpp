@@ -8,7 +8,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "app/Trace.h"
+#include "base/Trace.h"
 #include "graphics/sprite/MgdFormat.h"
 #include "platform/Sjis.h"
 #include "resources/FileJoin.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/Trace.h"
+#include "base/Trace.h"
 #include "graphics/sprite/DIBSprite.h"
 
 namespace {

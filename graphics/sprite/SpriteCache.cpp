@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/Trace.h"
+#include "base/Trace.h"
 #include "graphics/sprite/DIBSprite.h"
 #include "platform/Sjis.h"
 

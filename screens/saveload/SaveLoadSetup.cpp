@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/Trace.h"
+#include "base/Trace.h"
 #include "scenario/SnrBuffer.h"
 #include "scenario/SetupReader.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/AppOptions.h"
+#include "base/AppOptions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "app/Application.h"
-#include "app/MainWindow.h"
+#include "base/MainWindow.h"
 #include "platform/headless/HeadlessSystem.h"
 #include "tests/support/EngineHarness.h"
 #include "ui/DIBBaseScreen.h"

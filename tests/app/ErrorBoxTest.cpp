@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/MainWindow.h"
+#include "base/MainWindow.h"
 #include "platform/headless/HeadlessSystem.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "app/DebugMonitor.h"
+#include "base/DebugMonitor.h"
 
 namespace {
 

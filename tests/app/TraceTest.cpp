@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/Trace.h"
+#include "base/Trace.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

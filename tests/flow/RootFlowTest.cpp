@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainWindow.h"
+#include "base/MainWindow.h"
 #include "flow/RootFlow.h"
 #include "graphics/image/DIBImage.h"
 #include "platform/headless/HeadlessSystem.h"

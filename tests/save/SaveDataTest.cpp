@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/MainWindow.h"
+#include "base/MainWindow.h"
 #include "graphics/image/DIBImage.h"
 #include "platform/headless/HeadlessSystem.h"
 #include "save/SaveData.h"

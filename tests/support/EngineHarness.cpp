@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "app/Application.h"
-#include "app/MainWindow.h"
-#include "app/Trace.h"
+#include "base/MainWindow.h"
+#include "base/Trace.h"
 #include "graphics/sprite/MgdFormat.h"
 #include "platform/Png.h"
 #include "platform/headless/HeadlessSystem.h"

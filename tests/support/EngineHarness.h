@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppOptions.h"
+#include "base/AppOptions.h"
 #include "tests/support/TestSupport.h"
 
 class CDIBBaseScreen;

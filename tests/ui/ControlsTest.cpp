@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/MainWindow.h"
+#include "base/MainWindow.h"
 #include "graphics/image/DIBImage.h"
 #include "input/Input.h"
 #include "platform/headless/HeadlessSystem.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/MainWindow.h"
+#include "base/MainWindow.h"
 #include "screens/saveload/SaveLoadSetup.h"
 #include "tests/support/EngineHarness.h"
 

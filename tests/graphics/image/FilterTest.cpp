@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "app/Random.h"
+#include "base/Random.h"
 #include "graphics/image/DIBImage.h"
 #include "graphics/image/PixelOps.h"
 #include "tests/graphics/image/ImageTestUtil.h"

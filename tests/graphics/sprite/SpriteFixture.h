@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Trace.h"
+#include "base/Trace.h"
 #include "graphics/sprite/MgdFormat.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,0 +1,132 @@
+// The main window's services that every subsystem may call: the error
+// boxes, the display form around them, and the frame clock reset. They use
+// nothing but the platform, so they sit below the subsystems.
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/MainWindow.h"
+#include "base/Trace.h"
+#include "platform/Sjis.h"
+#include "platform/System.h"
+
+CMainWindow* gpMainWindow = nullptr;
+
+namespace {
+
+constexpr size_t kBoxTextLimit = 1023;
+
+// Cuts `text` to at most 1023 bytes on a character boundary.
+std::string CutBoxText(const std::string& text) {
+    std::vector<char> buf(kBoxTextLimit + 1);
+    platform::SjisCopyCut(buf.data(), buf.size(), text.c_str());
+    return std::string(buf.data());
+}
+
+std::string Format(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n < 0) return std::string();
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::string FormatText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string s = Format(format, args);
+    va_end(args);
+    return s;
+}
+
+}  // namespace
+
+void CMainWindow::ShowBox(const char* text) {
+    platform::System* sys = platform::GetSystem();
+    if (!sys) return;
+    // A box over a full-screen game would be hidden: leave full screen while it is up.
+    const bool wasFull = mFullScreenNow != 0;
+    if (wasFull) ChangeActivate(false);
+    sys->MessageBox(CutBoxText(text), GetTitle(), platform::BoxKind::Error);
+    if (wasFull) sys->RestoreWindow();
+}
+
+void CMainWindow::ErrorMsg(const char* format, ...) {
+    TracePush("CMainWindow::ErrorMsg");
+    va_list args;
+    va_start(args, format);
+    const std::string text = Format(format, args);
+    va_end(args);
+    ShowBox(text.c_str());
+}
+
+void CMainWindow::ErrorRead(const char* object, const char* file) {
+    TracePush("CMainWindow::ErrorRead");
+    // "読み込みエラー\nOBJECT:%s\nFILE:%s"
+    ShowBox(FormatText("\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x83G\x83\x89\x81[\nOBJECT:%s\nFILE:%s", object ? object : "",
+                       file ? file : "")
+                .c_str());
+}
+
+void CMainWindow::ErrorMemory(const char* object, const char* name) {
+    TracePush("CMainWindow::ErrorMemory");
+    // "メモリエラー\nOBJECT:%s\nNAME:%s"
+    ShowBox(FormatText("\x83\x81\x83\x82\x83\x8A\x83G\x83\x89\x81[\nOBJECT:%s\nNAME:%s", object ? object : "",
+                       name ? name : "")
+                .c_str());
+}
+
+void CMainWindow::ErrorETC(const char* object, const char* name) {
+    TracePush("CMainWindow::ErrorETC");
+    // "エラー\nOBJECT:%s\nNAME:%s"
+    ShowBox(FormatText("\x83G\x83\x89\x81[\nOBJECT:%s\nNAME:%s", object ? object : "", name ? name : "").c_str());
+}
+
+void CMainWindow::ResetLossTime() {
+    TracePush("CMainWindow::ResetLossTime");
+    mOverrun = 0;
+    if (platform::System* sys = platform::GetSystem()) mLastFrameTime = sys->Milliseconds();
+}
+
+void CMainWindow::ChangeActivate(bool active) {
+    TracePush("CMainWindow::ChangeActivate");
+    platform::System* sys = platform::GetSystem();
+    if (!sys) return;
+    if (active) {
+        if (mDeactivated == 0) return;
+        if (mRestoreFullScreen) {
+            SetDisplayMode(1);
+            mRestoreFullScreen = 0;
+        }
+        mDeactivated = 0;
+    } else {
+        if (mDeactivated == 1) return;
+        if (mFullScreenNow) {
+            SetDisplayMode(0);
+            sys->MinimizeWindow();
+            mRestoreFullScreen = 1;
+        }
+        mDeactivated = 1;
+    }
+}
+
+void CMainWindow::SetDisplayMode(int32_t mode) {
+    TracePush("CMainWindow::SetDisplayMode");
+    platform::System* sys = platform::GetSystem();
+    if (!sys || !HasWindow()) return;
+    if (mode == 1) {
+        sys->SetFullScreen(true);
+        mFullScreenNow = 1;
+    } else {
+        sys->SetFullScreen(false);
+        mFullScreenNow = 0;
+        sys->MoveWindow(mWindowRect[0], mWindowRect[1]);
+    }
+    sys->Repaint();
+}

@@ -1,0 +1,508 @@
+// The image, layer, camera, action and transition commands: they load
+// pictures into the image slots, set up the layers of the compositor's
+// prepared page, define and run layer actions, move the cameras, show the
+// prepared page with a transition (OVERLAP) and define mouse cursors.
+//
+// Numbers that index a table (layers, image slots, actions, cursors) are
+// checked: one outside its table is a fatal parameter error naming it.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "base/MainWindow.h"
+#include "base/Trace.h"
+#include "scene/DIBCamera.h"
+#include "scene/DIBSnrAction.h"
+#include "scene/DIBSnrLayer.h"
+#include "scene/DIBSnrVVram.h"
+#include "graphics/sprite/DIBSprite.h"
+#include "graphics/sprite/SpriteCache.h"
+#include "save/SaveData.h"
+#include "interpreter/DIBSnrBaseScreen.h"
+#include "scenario/SnrBuffer.h"
+#include "transition/DIBOverlap.h"
+#include "transition/EffectParam.h"
+
+namespace {
+
+// Layer commands report on the prepared page.
+constexpr int32_t kPrepared = 1;
+constexpr int32_t kSystemCursors = 16;
+
+CDebugMonitor* Monitor() { return gpMainWindow ? &gpMainWindow->GetMonitor() : nullptr; }
+CSpriteCache* Cache() { return gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr; }
+CSaveData* SaveData() { return gpMainWindow ? gpMainWindow->GetSaveData() : nullptr; }
+
+// The kinds of OVERLAP's parameters for effect `effect` with `count`
+// parameters, as a CheckParams pattern; null when any list is taken (the
+// effect has no parameters of its own).
+const char* OverlapKinds(int32_t effect, int32_t count) {
+    switch (effect) {
+        case 0: case 1: case 10: case 11: return "NN";
+        case 2: return count == 5 ? "NNNSN" : "NNNS";
+        case 3: return "NNNS";
+        case 4: case 6: case 8: case 9: case 13: case 14: return "NNN";
+        case 5: return "NNSNNN";
+        case 7: return "NNNNNN";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+CDIBSnrLayer* CDIBSnrBaseScreen::LayerParam(const char* label, int32_t index) {
+    CDIBSnrLayer* layer = mpVVram->GetPrepLayer(IntParam(index));
+    if (!layer) ErrorParam(label, index + 1);
+    return layer;
+}
+
+CDIBSnrAction* CDIBSnrBaseScreen::ActionParam(const char* label, int32_t index) {
+    const int32_t number = IntParam(index);
+    CDIBSnrAction* action = number >= 0 ? mpVVram->GetAction(number + 1) : nullptr;
+    if (!action) ErrorParam(label, index + 1);
+    return action;
+}
+
+bool CDIBSnrBaseScreen::SlotParam(const char* label, int32_t index, int32_t& slot) {
+    slot = IntParam(index);
+    if (slot < 0 || slot >= CSaveData::kSlotCount) {
+        ErrorParam(label, index + 1);
+        return false;
+    }
+    return true;
+}
+
+void CDIBSnrBaseScreen::MoveCmdIMREAD() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdIMREAD");
+    if (!CheckParams("IMREAD", "NS")) return;
+    int32_t slot;
+    if (!SlotParam("IMREAD", 0, slot)) return;
+    const std::string name = mpBuffer->GetStringParam(Param(1));
+    CSaveData* save = SaveData();
+    CSpriteCache* cache = Cache();
+    if (save && cache) {
+        // The old picture goes first, so that the cache has its room back before reading.
+        CDIBSprite*& image = save->ImageSlot(slot);
+        if (image) cache->Free(image);
+        image = cache->Read(name.c_str());
+        if (!image) ErrorRead("IMREAD", name.c_str(), false);
+    }
+    mpBuffer->NextCommand();
+    mContinue = 1;
+}
+
+void CDIBSnrBaseScreen::MoveCmdIMFREE() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdIMFREE");
+    if (!CheckParams("IMFREE", "N")) return;
+    int32_t slot;
+    if (!SlotParam("IMFREE", 0, slot)) return;
+    CSaveData* save = SaveData();
+    CSpriteCache* cache = Cache();
+    if (save && cache) {
+        CDIBSprite*& image = save->ImageSlot(slot);
+        if (image) cache->Free(image);
+        image = nullptr;
+    }
+    mpBuffer->NextCommand();
+    mContinue = 1;
+}
+
+void CDIBSnrBaseScreen::MoveCmdLYIMAGE() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdLYIMAGE");
+    if (!CheckParams("LYIMAGE", "NA")) return;
+    CDIBSnrLayer* layer = LayerParam("LYIMAGE", 0);
+    if (!layer) return;
+    std::string name;
+    if (mpBuffer->IsStringParam(Param(1))) {
+        name = mpBuffer->GetStringParam(Param(1));
+    } else {
+        int32_t slot;
+        if (!SlotParam("LYIMAGE", 1, slot)) return;
+        // An empty slot gives an empty name, which no picture has.
+        CSaveData* save = SaveData();
+        CSpriteCache* cache = Cache();
+        const CDIBSprite* image = save ? save->ImageSlot(slot) : nullptr;
+        const char* key = image && cache ? cache->GetDataID(image) : nullptr;
+        if (key) name = key;
+    }
+    if (!layer->SetImage(name.c_str())) ErrorRead("LYIMAGE", name.c_str(), false);
+    mpVVram->SendToDebug_LayerImage(kPrepared, IntParam(0));
+    mpBuffer->NextCommand();
+    mContinue = 1;
+}
+
+void CDIBSnrBaseScreen::MoveCmdLYPOS() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdLYPOS");
+    if (!CheckParams("LYPOS", "NNNN")) return;
+    CDIBSnrLayer* layer = LayerParam("LYPOS", 0);
+    if (!layer) return;
+    const int32_t x = IntParam(1), y = IntParam(2), z = IntParam(3);
+    layer->SetPos(x, y, z);
+    if (CDebugMonitor* monitor = Monitor()) monitor->OnUpdateLayDrawPos(kPrepared, IntParam(0), x, y, z);
+    mpBuffer->NextCommand();
+    mContinue = 1;
+}
+
+void CDIBSnrBaseScreen::MoveCmdLYSIZE() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdLYSIZE");
+    if (!CheckParams("LYSIZE", "NNN")) return;
+    CDIBSnrLayer* layer = LayerParam("LYSIZE", 0);
+    if (!layer) return;
+    const int32_t w = IntParam(1), h = IntParam(2);
+    layer->SetBaseSize(w, h);
+    if (CDebugMonitor* monitor = Monitor()) monitor->OnUpdateLayDrawSize(kPrepared, IntParam(0), w, h);
+    mpBuffer->NextCommand();
+    mContinue = 1;
+}
+
+void CDIBSnrBaseScreen::MoveCmdLYCOLOR() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdLYCOLOR");
+    if (!CheckParams("LYCOLOR", "NNNNN")) return;
+    CDIBSnrLayer* layer = LayerParam("LYCOLOR", 0);
+    if (!layer) return;
+    const int32_t c1 = IntParam(1), c2 = IntParam(2), c3 = IntParam(3), c4 = IntParam(4);
+    layer->SetColor(c1, c2, c3, c4);
+    // The monitor is told the values as given, packed without clamping.
+    const uint32_t packed = static_cast<uint32_t>(c1) << 24 | static_cast<uint32_t>(c2) << 16 |
+                            static_cast<uint32_t>(c3) << 8 | static_cast<uint32_t>(c4);
+    if (CDebugMonitor* monitor = Monitor()) monitor->OnUpdateLayColor(kPrepared, IntParam(0), packed);
+    mpBuffer->NextCommand();
+    mContinue = 1;
+}
+
+void CDIBSnrBaseScreen::MoveCmdLYBLEND() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdLYBLEND");
+    if (!CheckParams("LYBLEND", "NN")) return;
+    CDIBSnrLayer* layer = LayerParam("LYBLEND", 0);
+    if (!layer) return;
+    layer->SetBlend(IntParam(1) != 0 ? 1 : 0);
+    if (CDebugMonitor* monitor = Monitor()) monitor->OnUpdateLayBlend(kPrepared, IntParam(0), layer->GetProp().blend);
+    mpBuffer->NextCommand();
+    mContinue = 1;
+}
+
+void CDIBSnrBaseScreen::MoveCmdLYANTI() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdLYANTI");
+    if (!CheckParams("LYANTI", "NN")) return;
+    CDIBSnrLayer* layer = LayerParam("LYANTI", 0);
+    if (!layer) return;
+    layer->SetAnti(IntParam(1) != 0 ? 1 : 0);
+    if (CDebugMonitor* monitor = Monitor()) monitor->OnUpdateLayAnti(kPrepared, IntParam(0), layer->GetProp().anti);
+    mpBuffer->NextCommand();
+    mContinue = 1;
+}
+
+void CDIBSnrBaseScreen::MoveCmdLYACTION() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdLYACTION");
+    if (!CheckParams("LYACTION", "NN")) return;
+    CDIBSnrLayer* layer = LayerParam("LYACTION", 0);
+    if (!layer) return;
+    // -1 is "no action"; any other number must address one of the actions.
+    const int32_t number = IntParam(1);
+    if (number < -1 || number >= CDIBSnrVVram::kActions) {
+        ErrorParam("LYACTION", 2);
+        return;
+    }
+    layer->SetAction(number + 1);
+    if (CDebugMonitor* monitor = Monitor()) monitor->OnUpdateLayActListNo(kPrepared, IntParam(0), number);
+    mpBuffer->NextCommand();
+    mContinue = 1;
+}
+
+void CDIBSnrBaseScreen::MoveCmdLYCAMSTATE() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdLYCAMSTATE");
+    if (!CheckParams("LYCAMSTATE", "NNNNN")) return;
+    CDIBSnrLayer* layer = LayerParam("LYCAMSTATE", 0);
+    if (!layer) return;
+    const uint8_t camera = IntParam(1) != 0 ? 1 : 0;
+    const uint8_t billboard = IntParam(2) != 0 ? 1 : 0;
+    const float xyRate = static_cast<float>(IntParam(3) * 0.01);
+    const float wRate = static_cast<float>(IntParam(4) * 0.01);
+    layer->SetCameraState(camera, billboard, xyRate, wRate);
+    if (CDebugMonitor* monitor = Monitor()) {
+        const int32_t index = IntParam(0);
+        monitor->OnUpdateLayCamera(kPrepared, index, camera);
+        monitor->OnUpdateLayCamBill(kPrepared, index, billboard);
+        monitor->OnUpdateLayCamXYRate(kPrepared, index, xyRate);
+        monitor->OnUpdateLayCamWRate(kPrepared, index, wRate);
+    }
+    mpBuffer->NextCommand();
+    mContinue = 1;
+}
+
+bool CDIBSnrBaseScreen::MakeOverlapParam(EffectParam& param) {
+    const int32_t count = NumParams();
+    if (count < 1) {
+        ErrorNumParam("OVERLAP", count);
+        return false;
+    }
+    // Every type error of this command names parameter 2.
+    if (mpBuffer->IsStringParam(Param(0))) {
+        ErrorTypeParam("OVERLAP", 2);
+        return false;
+    }
+    const int32_t effect = IntParam(0);
+    param = EffectParam{};
+    param.type = static_cast<int32_t>(static_cast<uint32_t>(effect) + 1);
+    const char* kinds = OverlapKinds(effect, count);
+    if (!kinds) return true;
+    if (count != static_cast<int32_t>(std::strlen(kinds))) {
+        ErrorNumParam("OVERLAP", count);
+        return false;
+    }
+    for (int32_t i = 1; i < count; ++i) {
+        if ((kinds[i] == 'S') != mpBuffer->IsStringParam(Param(i))) {
+            ErrorTypeParam("OVERLAP", 2);
+            return false;
+        }
+    }
+    int32_t at = 0;
+    for (int32_t i = 1; i < count; ++i) {
+        if (kinds[i] == 'S') {
+            param.PutName(at, mpBuffer->GetStringParam(Param(i)));
+        } else {
+            int32_t value = IntParam(i);
+            // The cut and the fade keep their duration plus one.
+            if (effect <= 1) value = static_cast<int32_t>(static_cast<uint32_t>(value) + 1);
+            param.PutInt(at, value);
+        }
+    }
+    // Without its soft width, the mask dissolve uses the widest.
+    if (effect == 2 && count == 4) param.PutInt(at, 255);
+    return true;
+}
+
+void CDIBSnrBaseScreen::MoveCmdOVERLAP() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdOVERLAP");
+    CDIBOverlap* overlap = mpVVram->GetOverlap();
+    if (Phase() == 0) {
+        // Let the compositor compose the prepared page once before it is shown.
+        Phase() = 1;
+        mContinue = 0;
+        return;
+    }
+    if (Phase() == 1) {
+        EffectParam param;
+        if (!MakeOverlapParam(param)) return;
+        if (overlap) overlap->InitEffect(mpVVram->GetImage(), mpVVram->GetPrepImage(), param);
+        Phase() = 2;
+        mContinue = 0;
+        return;
+    }
+    // The compositor swaps the pages when the transition ends.
+    if (overlap && overlap->IsActive()) {
+        mContinue = 0;
+        return;
+    }
+    Phase() = 0;
+    mpBuffer->NextCommand();
+    mContinue = 0;
+}
+
+void CDIBSnrBaseScreen::MoveCmdCAMMOVE() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdCAMMOVE");
+    if (Phase() == 0) {
+        const int32_t count = NumParams();
+        if (count < 6) {
+            ErrorNumParam("CAMMOVE", count);
+            return;
+        }
+        if (!CheckParams("CAMMOVE", std::string(static_cast<size_t>(count), 'N').c_str())) return;
+        CDIBCamera* camera = IntParam(0) != 0 ? mpVVram->GetPrepCamera() : mpVVram->GetCamera();
+        const int32_t keys = std::min((count - 2) / 4, CDIBCamera::kMaxKeys);
+        camera->ResetMove();
+        for (int32_t k = 0; k < keys; ++k) {
+            const int32_t at = 2 + 4 * k;
+            camera->AddMove(static_cast<float>(IntParam(at)), static_cast<float>(IntParam(at + 1)),
+                            static_cast<float>(IntParam(at + 2)), static_cast<float>(IntParam(at + 3)));
+        }
+        camera->StartMove(static_cast<uint32_t>(IntParam(1)));
+        Phase() = 1;
+        mContinue = 1;
+        return;
+    }
+    // Only a move of the page on display holds the script.
+    if (mpVVram->GetCamera()->IsMoving()) {
+        mContinue = 0;
+        return;
+    }
+    Phase() = 0;
+    mpBuffer->NextCommand();
+    mContinue = 1;
+}
+
+void CDIBSnrBaseScreen::MoveCmdCURSOR() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdCURSOR");
+    if (!CheckParams("CURSOR", "NA")) return;
+    const int32_t index = IntParam(0);
+    if (index < 0 || index > 255) {
+        ErrorParam("CURSOR", 1);
+        return;
+    }
+    if (mpBuffer->IsStringParam(Param(1))) {
+        const std::string file = mpBuffer->GetStringParam(Param(1));
+        if (gpMainWindow) gpMainWindow->SetCursorList(index, file.c_str());
+    } else {
+        const int32_t number = IntParam(1);
+        if (number < 0 || number >= kSystemCursors) {
+            ErrorParam("CURSOR", 2);
+            return;
+        }
+        if (gpMainWindow) gpMainWindow->SetCursorList(index, number);
+    }
+    mpBuffer->NextCommand();
+    mContinue = 1;
+}
+
+void CDIBSnrBaseScreen::MoveCmdACTMAKE() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdACTMAKE");
+    const int32_t count = NumParams();
+    if (count < 2) {
+        ErrorNumParam("ACTMAKE", count);
+        return;
+    }
+    for (int32_t i = 0; i < 2; ++i) {
+        if (mpBuffer->IsStringParam(Param(i))) {
+            ErrorTypeParam("ACTMAKE", i + 1);
+            return;
+        }
+    }
+    const int32_t kind = IntParam(1);
+    std::string kinds;
+    switch (kind) {
+        case 0: kinds = "NNNNN"; break;
+        case 1: kinds = std::string(static_cast<size_t>(std::max(count, 8)), 'N'); break;
+        case 2: kinds = "NNNNNNN"; break;
+        case 3: kinds = "NNNNNNS"; break;
+        case 4: kinds = count == 2 ? "NN" : "NNNNNN"; break;
+        default:
+            // No such kind: nothing is defined.
+            mpBuffer->NextCommand();
+            mContinue = 1;
+            return;
+    }
+    if (!CheckParams("ACTMAKE", kinds.c_str())) return;
+    CDIBSnrAction* action = ActionParam("ACTMAKE", 0);
+    if (!action) return;
+
+    SnrActionParam param;
+    param.SetInt(SnrActionParam::kKind, kind + 1);
+    using P = SnrActionParam;
+    switch (kind) {
+        case 0:
+            param.SetInt(P::kRotPeriod, IntParam(2));
+            param.SetInt(P::kRotTurns, IntParam(3));
+            param.SetInt(P::kRotDirection, IntParam(4));
+            break;
+        case 1: {
+            // Keys follow in threes; a part group and keys past the sixteenth are ignored.
+            const int32_t keys = std::min((count - 5) / 3, P::kKeys);
+            param.SetInt(P::kScrollPeriod, IntParam(2));
+            param.SetByte(P::kScrollLoop, IntParam(3) != 0 ? 1 : 0);
+            param.SetByte(P::kScrollSmooth, IntParam(4) != 0 ? 1 : 0);
+            param.SetInt(P::kScrollCount, keys);
+            for (int32_t k = 0; k < keys; ++k) {
+                param.SetInt(P::kScrollX + 4 * k, IntParam(5 + 3 * k));
+                param.SetInt(P::kScrollY + 4 * k, IntParam(6 + 3 * k));
+                param.SetInt(P::kScrollZ + 4 * k, IntParam(7 + 3 * k));
+            }
+            break;
+        }
+        case 2:
+            param.SetInt(P::kRasterFadeIn, IntParam(3));
+            param.SetInt(P::kRasterFadeOut, IntParam(4));
+            param.SetInt(P::kRasterPeriod, IntParam(2));
+            param.SetInt(P::kRasterAmplitude, IntParam(5));
+            param.SetInt(P::kRasterMode, IntParam(6));
+            break;
+        case 3:
+            param.SetInt(P::kRainFall, IntParam(2));
+            param.SetInt(P::kRainCount, IntParam(3));
+            param.SetInt(P::kRainSway, IntParam(4));
+            param.SetInt(P::kRainWind, IntParam(5));
+            param.SetRainName(mpBuffer->GetStringParam(Param(6)));
+            break;
+        default:
+            if (count == 2) {
+                param.SetInt(P::kFireIntensity, 10000);
+                param.SetInt(P::kFireCentre, 400);
+                param.SetInt(P::kFireWidth, 800);
+                param.SetInt(P::kFireFront, 1);
+            } else {
+                param.SetInt(P::kFireIntensity, IntParam(2));
+                param.SetInt(P::kFireCentre, IntParam(3));
+                param.SetInt(P::kFireWidth, IntParam(4));
+                param.SetInt(P::kFireFront, IntParam(5) != 0 ? 1 : 0);
+            }
+            break;
+    }
+    // Only the rain reads a picture of its own; the script goes on without it.
+    if (!action->Setup(param) && kind == 3) ErrorRead("ACTMAKE", param.RainName(), false);
+    mpBuffer->NextCommand();
+    mContinue = 1;
+}
+
+void CDIBSnrBaseScreen::MoveCmdACTFREE() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdACTFREE");
+    if (!CheckParams("ACTFREE", "N")) return;
+    CDIBSnrAction* action = ActionParam("ACTFREE", 0);
+    if (!action) return;
+    if (action->IsSetup()) {
+        const int32_t number = IntParam(0) + 1;
+        action->Release();
+        for (int32_t i = 0; i < CDIBSnrVVram::kLayers; ++i) {
+            CDIBSnrLayer* layer = mpVVram->GetLayer(i);
+            if (layer->GetProp().action == number) layer->SetAction(0);
+        }
+        if (mpVVram->GetScreenAction() == number) mpVVram->SetScreenAction(0);
+    }
+    SkipCommand();
+}
+
+void CDIBSnrBaseScreen::MoveCmdACTPLAY() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdACTPLAY");
+    PlayActions("ACTPLAY", true);
+}
+
+void CDIBSnrBaseScreen::MoveCmdACTSTOP() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdACTSTOP");
+    PlayActions("ACTSTOP", false);
+}
+
+void CDIBSnrBaseScreen::PlayActions(const char* label, bool play) {
+    const int32_t count = NumParams();
+    if (count < 1 || count > 10) {
+        ErrorNumParam(label, count);
+        return;
+    }
+    if (!CheckParams(label, std::string(static_cast<size_t>(count), 'N').c_str())) return;
+    CDIBSnrAction* actions[10] = {};
+    for (int32_t i = 0; i < count; ++i) {
+        actions[i] = ActionParam(label, i);
+        if (!actions[i]) return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (!actions[i]->IsSetup()) continue;
+        if (play) actions[i]->Play();
+        else actions[i]->Stop();
+    }
+    SkipCommand();
+}
+
+void CDIBSnrBaseScreen::MoveCmdSCREENACT() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdSCREENACT");
+    if (!CheckParams("SCREENACT", "N")) return;
+    const int32_t number = IntParam(0);
+    if (number >= CDIBSnrVVram::kActions) {
+        ErrorParam("SCREENACT", 1);
+        return;
+    }
+    mpVVram->SetScreenAction(number < 0 ? 0 : number + 1);
+    SkipCommand();
+}
+
+void CDIBSnrBaseScreen::MoveCmdFACE() {
+    TracePush("CDIBSnrBaseScreen::MoveCmdFACE");
+    SkipCommand();
+}

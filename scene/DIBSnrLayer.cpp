@@ -1,0 +1,267 @@
+#include "scene/DIBSnrLayer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/MainWindow.h"
+#include "base/Trace.h"
+#include "graphics/image/DIBImage.h"
+#include "scene/DIBCamera.h"
+#include "scene/DIBSnrAction.h"
+#include "scene/SceneRecord.h"
+#include "graphics/sprite/DIBSprite.h"
+#include "graphics/sprite/SpriteCache.h"
+#include "platform/Sjis.h"
+
+namespace {
+
+CSpriteCache* Cache() { return gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr; }
+
+uint32_t Clamp255(int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); }
+
+// A movie picture is saved with its playback rate and paused flag; until
+// movies play, a layer saves the rate and state a movie starts with.
+constexpr float kMovieRate = 1.0f;
+constexpr uint8_t kMoviePaused = 0;
+
+}  // namespace
+
+CDIBSnrLayer::CDIBSnrLayer(CDIBSnrAction* const* actions) : mpActions(actions) {}
+
+CDIBSnrLayer::~CDIBSnrLayer() { CDIBSnrLayer::Release(); }
+
+bool CDIBSnrLayer::Initialize() {
+    TracePush("CDIBSnrLayer::Initialize");
+    Release();
+    mProp = SnrLayerProp{};
+    return true;
+}
+
+void CDIBSnrLayer::Release() {
+    TracePush("CDIBSnrLayer::Release");
+    FreeImage();
+}
+
+void CDIBSnrLayer::FreeImage() {
+    if (!mProp.image) return;
+    if (CSpriteCache* cache = Cache()) cache->Free(mProp.image);
+    mProp.image = nullptr;
+}
+
+void CDIBSnrLayer::SetDefaultProp() {
+    TracePush("CDIBSnrLayer::SetDefaultProp");
+    FreeImage();
+    mProp = SnrLayerProp{};
+    mProp.changed = 1;
+}
+
+CDIBSnrAction* CDIBSnrLayer::Action() const {
+    if (!mpActions || mProp.action < 1 || mProp.action > kActionCount) return nullptr;
+    return mpActions[mProp.action - 1];
+}
+
+void CDIBSnrLayer::Move() {
+    TracePush("CDIBSnrLayer::Move");
+    if (IsMovie()) {
+        mProp.changed = 1;
+        return;
+    }
+    const CDIBSnrAction* action = Action();
+    mProp.changed = action && action->IsChanged() ? 1 : 0;
+}
+
+DIBVERTEX CDIBSnrLayer::MakeRecord(int32_t x, int32_t y, int32_t z, int32_t width, int32_t height,
+                                   const CDIBImage* picture, uint32_t color) {
+    DIBVERTEX record;
+    const int16_t left = static_cast<int16_t>(x);
+    const int16_t top = static_cast<int16_t>(y);
+    const int16_t right = static_cast<int16_t>(x + width - 1);
+    const int16_t bottom = static_cast<int16_t>(y + height - 1);
+    const int16_t depth = static_cast<int16_t>(z);
+    record.dst[0] = {left, top, depth};
+    record.dst[1] = {right, top, depth};
+    record.dst[2] = {right, bottom, depth};
+    record.dst[3] = {left, bottom, depth};
+    const int16_t sr = static_cast<int16_t>(picture->GetWidth() - 1);
+    const int16_t sb = static_cast<int16_t>(picture->GetHeight() - 1);
+    record.src[0] = {0, 0};
+    record.src[1] = {sr, 0};
+    record.src[2] = {sr, sb};
+    record.src[3] = {0, sb};
+    record.color = color;
+    return record;
+}
+
+void CDIBSnrLayer::DrawRecord(CDIBImage* picture, CDIBImage* dst, const DIBVERTEX& record, bool blend, bool anti) {
+    if (!picture || !dst) return;
+    // Smoothing belongs to blended drawing only.
+    if (blend) picture->StretchBltBlend(dst, record, anti);
+    else if (record.color == 0xFFFFFFFFu) picture->StretchBltCopy(dst, record, false);
+    else picture->StretchBltFast(dst, record, false);
+}
+
+void CDIBSnrLayer::Draw(CDIBImage* dst, CDIBCamera* camera) {
+    TracePush("CDIBSnrLayer::Draw");
+    CDIBSprite* picture = mProp.image;
+    if (!picture || !dst) return;
+    if (camera) camera->SetLayerState(mProp.camera != 0, mProp.billboard != 0, mProp.xyRate, mProp.wRate);
+    const int32_t width = mProp.baseWidth != 0 ? mProp.baseWidth : picture->GetWidth();
+    const int32_t height = mProp.baseHeight != 0 ? mProp.baseHeight : picture->GetHeight();
+
+    if (mProp.action != 0) {
+        CDIBSnrAction* action = Action();
+        if (!action) return;
+        SnrActionDrawRequest request;
+        request.dst = dst;
+        request.x = mProp.x;
+        request.y = mProp.y;
+        request.z = mProp.z;
+        request.picture = picture;
+        request.width = width;
+        request.height = height;
+        request.color = mProp.color;
+        request.blend = mProp.blend;
+        request.anti = mProp.anti;
+        request.camera = camera;
+        action->Draw(request);
+        return;
+    }
+
+    DIBVERTEX record = MakeRecord(mProp.x, mProp.y, mProp.z, width, height, picture, mProp.color);
+    if (camera && !camera->Transform(&record, 1)) return;
+    DrawRecord(picture, dst, record, mProp.blend != 0, mProp.anti != 0);
+}
+
+bool CDIBSnrLayer::SetImage(const char* name) {
+    TracePush("CDIBSnrLayer::SetImage");
+    FreeImage();
+    // Whatever the outcome, what the layer showed has gone.
+    mProp.changed = 1;
+    if (!name) return true;
+    CSpriteCache* cache = Cache();
+    if (!cache || name[0] == 0) return false;
+    mProp.image = cache->Read(name);
+    return mProp.image != nullptr;
+}
+
+void CDIBSnrLayer::SetPos(int32_t x, int32_t y, int32_t z) {
+    mProp.x = x;
+    mProp.y = y;
+    mProp.z = z;
+    mProp.changed = 1;
+}
+
+void CDIBSnrLayer::SetBaseSize(int32_t width, int32_t height) {
+    mProp.baseWidth = width;
+    mProp.baseHeight = height;
+    mProp.changed = 1;
+}
+
+uint32_t CDIBSnrLayer::SetColor(int32_t alpha, int32_t red, int32_t green, int32_t blue) {
+    mProp.color = Clamp255(alpha) << 24 | Clamp255(red) << 16 | Clamp255(green) << 8 | Clamp255(blue);
+    mProp.changed = 1;
+    return mProp.color;
+}
+
+void CDIBSnrLayer::SetBlend(uint8_t blend) {
+    mProp.blend = blend;
+    mProp.changed = 1;
+}
+
+void CDIBSnrLayer::SetAnti(uint8_t anti) {
+    mProp.anti = anti;
+    mProp.changed = 1;
+}
+
+void CDIBSnrLayer::SetAction(int32_t action) {
+    mProp.action = action;
+    mProp.changed = 1;
+}
+
+void CDIBSnrLayer::SetCameraState(uint8_t camera, uint8_t billboard, float xyRate, float wRate) {
+    mProp.camera = camera;
+    mProp.billboard = billboard;
+    mProp.xyRate = xyRate;
+    mProp.wRate = wRate;
+    mProp.changed = 1;
+}
+
+const char* CDIBSnrLayer::GetImageName() const {
+    if (!mProp.image) return "";
+    if (const CSpriteCache* cache = Cache()) {
+        if (const char* key = cache->GetDataID(mProp.image)) return key;
+    }
+    return mProp.image->GetName();
+}
+
+bool CDIBSnrLayer::IsMovie() const {
+    return mProp.image && std::strcmp(mProp.image->GetKindName(), "CDIBMovie") == 0;
+}
+
+bool CDIBSnrLayer::IsMovieName(const char* name) { return CSpriteCache::IsMovieName(name); }
+
+uint8_t* CDIBSnrLayer::Save(uint8_t* dest, size_t room) const {
+    TracePush("CDIBSnrLayer::Save");
+    scene::RecordWriter w(dest, room);
+    const char* name = GetImageName();
+    w.U8(mProp.changed);
+    w.Text(name, kNameField);
+    // The name decides the record's size, so that a snapshot reads back the
+    // same way whether or not the movie could be opened.
+    if (IsMovieName(name)) {
+        w.F32(kMovieRate);
+        w.U8(kMoviePaused);
+    }
+    w.I32(mProp.x);
+    w.I32(mProp.y);
+    w.I32(mProp.z);
+    w.I32(mProp.baseWidth);
+    w.I32(mProp.baseHeight);
+    w.U32(mProp.color);
+    w.U8(mProp.blend);
+    w.U8(mProp.anti);
+    w.I32(mProp.action);
+    w.U8(mProp.camera);
+    w.U8(mProp.billboard);
+    w.F32(mProp.xyRate);
+    w.F32(mProp.wRate);
+    return w.End();
+}
+
+const uint8_t* CDIBSnrLayer::Load(const uint8_t* src, size_t size) {
+    TracePush("CDIBSnrLayer::Load");
+    scene::RecordReader r(src, size);
+    SnrLayerProp prop;
+    prop.changed = r.U8();
+    char raw[kNameField + 1];
+    r.Text(raw, kNameField);
+    char name[kNameField];
+    platform::SjisCopyCut(name, sizeof name, raw);
+    if (IsMovieName(name)) {
+        // Movies are not played yet: their rate and paused state are read past.
+        (void)r.F32();
+        (void)r.U8();
+    }
+    prop.x = r.I32();
+    prop.y = r.I32();
+    prop.z = r.I32();
+    prop.baseWidth = r.I32();
+    prop.baseHeight = r.I32();
+    prop.color = r.U32();
+    prop.blend = r.U8();
+    prop.anti = r.U8();
+    prop.action = r.I32();
+    prop.camera = r.U8();
+    prop.billboard = r.U8();
+    prop.xyRate = r.F32();
+    prop.wRate = r.F32();
+    if (prop.action < 0 || prop.action > kActionCount) r.Fail();
+    if (!r.Ok()) return nullptr;
+
+    // A layer is loaded in its default state; a picture it still held is returned all the same.
+    FreeImage();
+    mProp = prop;
+    CSpriteCache* cache = Cache();
+    if (name[0] != 0 && cache) mProp.image = cache->Read(name);
+    return r.End();
+}
