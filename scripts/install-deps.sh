@@ -17,6 +17,7 @@ test_packages="
   xvfb xauth
   ffmpeg vorbis-tools
   libsixel-examples sound-theme-freedesktop
+  debian-faq-ja libicu-dev
 "
 
 want="$packages"
