@@ -72,9 +72,10 @@ std::vector<std::string> LoadParagraphs(size_t minJapanese, const char* path) {
             flush();
             continue;
         }
-        // Wrapped Japanese joins directly; a break between two Latin words was a space.
-        if (!para.empty() && static_cast<unsigned char>(para.back()) < 0x80 &&
-            static_cast<unsigned char>(line.front()) < 0x80) {
+        // Wrapped Japanese joins directly; the text sets Latin words off
+        // with spaces, so a break beside one was a space.
+        if (!para.empty() && (static_cast<unsigned char>(para.back()) < 0x80 ||
+                              static_cast<unsigned char>(line.front()) < 0x80)) {
             para += ' ';
         }
         para += line;

@@ -199,8 +199,8 @@ TEST_F(Prose, QuotationsHangUnderTheirBracket) {
     EXPECT_GT(wrappedChecked, 1000u);
 }
 
-// Draws each page of a message into an 800 x 600 picture with the text area
-// outlined; returns the files written.
+// Draws the first pages of a message, each into an 800 x 600 picture with
+// the text area outlined; returns the files written.
 std::vector<std::string> DrawPages(const std::vector<PutRecord>& recs, const std::string& name) {
     std::vector<std::string> files;
     const std::string dir = pktest::BinaryDir() + "/test-output";
@@ -226,6 +226,7 @@ std::vector<std::string> DrawPages(const std::vector<PutRecord>& recs, const std
     for (const PutRecord& r : recs) {
         if (r.kind == PUT_PAGE && drawn) {
             save();
+            if (files.size() == 3) return files;
             fresh();
             drawn = false;
         } else if (r.kind == PUT_WORD) {
@@ -234,7 +235,6 @@ std::vector<std::string> DrawPages(const std::vector<PutRecord>& recs, const std
         }
     }
     if (drawn) save();
-    img.EndDrawString();
     return files;
 }
 
@@ -247,7 +247,7 @@ TEST_F(Prose, PagesDrawnForALook) {
     const std::string open = pktest::Sjis("「"), close = pktest::Sjis("」");
     for (size_t p = 0; p < sParagraphs.size() && (plain < 4 || quoted < 3); ++p) {
         const std::string& text = sParagraphs[p];
-        if (text.size() < 300) continue;
+        if (text.size() < 300 || text.size() > 1500) continue;
         const bool hasQuote = text.find(open) != std::string::npos;
         if (plain < 4 && (hasQuote || plain < 2)) {
             const auto files = DrawPages(LayOutMessage(mBuf, text), "message-prose-" + std::to_string(p));
