@@ -18,16 +18,25 @@
 #include <vector>
 
 #include "message/MesTextBuffer.h"
+#include "platform/Sjis.h"
 #include "tests/message/Prose.h"
 
 namespace {
 
-// Real paragraphs joined up to a message of at most 507 bytes, cut where a
-// character may begin a line.
+// Real paragraphs that are mostly Japanese, joined up to a message of at
+// most 507 bytes (about 250 full-width characters), cut where a character
+// may begin a line.
 const std::string& Message() {
     static const std::string text = [] {
         std::string joined;
         for (const std::string& p : prose::LoadParagraphs(40)) {
+            size_t doubleBytes = 0;
+            for (size_t i = 0; i < p.size();) {
+                const size_t len = platform::SjisCharLength(p.c_str(), i);
+                doubleBytes += len == 2 ? 2 : 0;
+                i += len;
+            }
+            if (doubleBytes * 10 < p.size() * 9) continue;
             joined += p;
             if (joined.size() > 600) break;
         }
