@@ -60,15 +60,61 @@ bool TraceInit() {
     return true;
 }
 
-void TracePush(const char* name) {
+namespace {
+
+// The "CClass::Method" part of a compiler signature such as
+// "bool CClass::Method(int)": from after the last space before the parameter
+// list up to it.
+void QualifiedName(const char* signature, const char** begin, size_t* length) {
+    const char* paren = std::strchr(signature, '(');
+    if (!paren) paren = signature + std::strlen(signature);
+    const char* start = paren;
+    while (start > signature && start[-1] != ' ') --start;
+    *begin = start;
+    *length = static_cast<size_t>(paren - start);
+}
+
+// Stores `name` (`length` bytes) and an optional ": message" in the next slot.
+void PushParts(const char* name, size_t length, const char* message) {
     if (gWrite < 0) return;
     char* slot = gRing[gWrite];
-    // Bounded copy: leave room for the line feed and the terminator.
-    const size_t n = strnlen(name, kSlotSize - 2);
+    size_t n = length < kSlotSize - 2 ? length : kSlotSize - 2;
     std::memcpy(slot, name, n);
+    if (message) {
+        const char* parts[2] = {": ", message};
+        for (const char* part : parts) {
+            const size_t m = strnlen(part, kSlotSize - 2 - n);
+            std::memcpy(slot + n, part, m);
+            n += m;
+        }
+    }
     slot[n] = '\n';
     slot[n + 1] = 0;
     gWrite = (gWrite + 1) % kSlots;
+}
+
+}  // namespace
+
+void TracePush(const char* name) {
+    if (gWrite < 0) return;
+    // Bounded: leave room for the line feed and the terminator.
+    PushParts(name, strnlen(name, kSlotSize - 2), nullptr);
+}
+
+void TraceEnter(const char* signature) {
+    if (gWrite < 0) return;
+    const char* name;
+    size_t length;
+    QualifiedName(signature, &name, &length);
+    PushParts(name, length, nullptr);
+}
+
+void TraceMessage(const char* signature, const char* message) {
+    if (gWrite < 0) return;
+    const char* name;
+    size_t length;
+    QualifiedName(signature, &name, &length);
+    PushParts(name, length, message);
 }
 
 bool TraceDump(const char* directory) {

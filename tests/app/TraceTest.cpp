@@ -69,3 +69,38 @@ TEST(TraceRing, SignalSafeDumpWritesTheSameFormat) {
 }
 
 }  // namespace
+
+namespace tracetest {
+
+struct CTracedClass {
+    void Method(int) { PK_TRACE(); }
+    const char* Pointer() {
+        PK_TRACE_MSG("a message");
+        return nullptr;
+    }
+    void WithLambda() {
+        auto inner = [] { PK_TRACE(); };
+        inner();
+    }
+};
+
+void FreeFunction() { PK_TRACE(); }
+
+}  // namespace tracetest
+
+TEST(TraceRing, EntryTracesNameTheEnclosingMethod) {
+    pktest::TempDir dir;
+    ASSERT_TRUE(TraceInit());
+    tracetest::CTracedClass traced;
+    traced.Method(1);
+    traced.Pointer();
+    traced.WithLambda();
+    tracetest::FreeFunction();
+    EXPECT_EQ(Dump(dir), kHeader +
+                             "Old\n"
+                             "0001:tracetest::CTracedClass::Method\n"
+                             "0002:tracetest::CTracedClass::Pointer: a message\n"
+                             "0003:tracetest::CTracedClass::WithLambda\n"
+                             "0004:tracetest::FreeFunction\n"
+                             "New\n");
+}
