@@ -1,9 +1,9 @@
 #include "scene/DIBCamera.h"
 
 #include "base/MainWindow.h"
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
-#include "scene/SceneRecord.h"
 
 bool CDIBCamera::Initialize() {
     TracePush("CDIBCamera::Initialize");
@@ -87,7 +87,7 @@ void CDIBCamera::SetLayerState(bool camera, bool billboard, float xyRate, float 
 
 uint8_t* CDIBCamera::Save(uint8_t* dest, size_t room) const {
     TracePush("CDIBCamera::Save");
-    scene::RecordWriter w(dest, room);
+    RecordWriter w(dest, room);
     w.U8(mCameraOn);
     w.U8(mBillboard);
     const float floats[15] = {mXYRate,   mWRate,   mEye.x,    mEye.y,    mEye.z, mEye.w, mTarget.x, mTarget.y,
@@ -110,7 +110,7 @@ uint8_t* CDIBCamera::Save(uint8_t* dest, size_t room) const {
 const uint8_t* CDIBCamera::Load(const uint8_t* src, size_t size) {
     TracePush("CDIBCamera::Load");
     if (!src || size < kRecordSize) return nullptr;
-    scene::RecordReader r(src, size);
+    RecordReader r(src, size);
     mCameraOn = r.U8();
     mBillboard = r.U8();
     mXYRate = r.F32();

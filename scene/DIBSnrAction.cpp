@@ -1,14 +1,14 @@
 #include "scene/DIBSnrAction.h"
 
 #include "base/MainWindow.h"
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
-#include "scene/DIBCamera.h"
-#include "scene/DIBSnrLayer.h"
-#include "scene/SceneRecord.h"
 #include "graphics/sprite/DIBSprite.h"
 #include "graphics/sprite/SpriteCache.h"
 #include "platform/Sjis.h"
+#include "scene/DIBCamera.h"
+#include "scene/DIBSnrLayer.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ void CDIBSnrAction::Draw(const SnrActionDrawRequest& request) {
 
 uint8_t* CDIBSnrAction::Save(uint8_t* dest, size_t room) const {
     TracePush("CDIBSnrAction::Save");
-    scene::RecordWriter w(dest, room);
+    RecordWriter w(dest, room);
     w.U8(mActive);
     w.U8(mPlaying);
     w.I32(mKind);
@@ -156,7 +156,7 @@ uint8_t* CDIBSnrAction::Save(uint8_t* dest, size_t room) const {
 
 const uint8_t* CDIBSnrAction::Load(const uint8_t* src, size_t size) {
     TracePush("CDIBSnrAction::Load");
-    scene::RecordReader r(src, size);
+    RecordReader r(src, size);
     const uint8_t active = r.U8();
     const uint8_t playing = r.U8();
     const int32_t kind = r.I32();

@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "base/MainWindow.h"
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
-#include "scene/DIBCamera.h"
-#include "scene/DIBSnrAction.h"
-#include "scene/SceneRecord.h"
 #include "graphics/sprite/DIBSprite.h"
 #include "graphics/sprite/SpriteCache.h"
 #include "platform/Sjis.h"
+#include "scene/DIBCamera.h"
+#include "scene/DIBSnrAction.h"
 
 namespace {
 
@@ -202,7 +202,7 @@ bool CDIBSnrLayer::IsMovieName(const char* name) { return CSpriteCache::IsMovieN
 
 uint8_t* CDIBSnrLayer::Save(uint8_t* dest, size_t room) const {
     TracePush("CDIBSnrLayer::Save");
-    scene::RecordWriter w(dest, room);
+    RecordWriter w(dest, room);
     const char* name = GetImageName();
     w.U8(mProp.changed);
     w.Text(name, kNameField);
@@ -230,7 +230,7 @@ uint8_t* CDIBSnrLayer::Save(uint8_t* dest, size_t room) const {
 
 const uint8_t* CDIBSnrLayer::Load(const uint8_t* src, size_t size) {
     TracePush("CDIBSnrLayer::Load");
-    scene::RecordReader r(src, size);
+    RecordReader r(src, size);
     SnrLayerProp prop;
     prop.changed = r.U8();
     char raw[kNameField + 1];
