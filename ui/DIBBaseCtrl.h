@@ -3,6 +3,7 @@
 // hit map, focus and capture rules, key navigation, system sounds, and the
 // one-frame "decided" notification a screen polls.
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -24,9 +25,15 @@ public:
     virtual bool Initialize(const CtrlInfo* info);
     // Returns the parts image to the sprite cache.
     virtual void Release();
-    // Serialise the control's own state; each returns the position after its data.
-    virtual uint8_t* Save(uint8_t* buffer);
-    virtual const uint8_t* Load(const uint8_t* buffer);
+    // Writes the control's own state into `room` bytes at `dest`: the address
+    // after the record, or null when it does not fit.
+    virtual uint8_t* Save(uint8_t* dest, size_t room) const;
+    // Restores the state from `size` bytes at `src`: the address after the
+    // record, or null, with the control unchanged, when the record is shorter
+    // than RecordSize() or was saved from another control type.
+    virtual const uint8_t* Load(const uint8_t* src, size_t size);
+    // The bytes Save writes and Load needs.
+    virtual size_t RecordSize() const;
     // The pointer is over the control.
     virtual bool IsHit();
     virtual void UpdateVertex() {}
@@ -142,4 +149,9 @@ protected:
     uint8_t mInputEnable = 0;
     uint8_t mCancel = 0;
     int32_t mState = 0;
+
+private:
+    // The record after its names and type, written once for every direction.
+    template <class IO, class Self>
+    static bool Fields(IO& io, Self& self);
 };

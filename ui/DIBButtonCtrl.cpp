@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/MainWindow.h"
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "graphics/sprite/DIBSprite.h"
 #include "graphics/sprite/SpriteCache.h"
@@ -33,28 +34,38 @@ void CDIBButtonCtrl::Release() {
     CDIBBaseCtrl::Release();
 }
 
-uint8_t* CDIBButtonCtrl::Save(uint8_t* p) {
-    TracePush("CDIBButtonCtrl::Save");
-    p = CDIBBaseCtrl::Save(p);
-    std::memcpy(p, mCells, sizeof mCells);
-    p += sizeof mCells;
-    std::memcpy(p, &mState, sizeof mState);
-    p += sizeof mState;
-    *p++ = mBlend;
-    return p;
+template <class IO, class Self>
+bool CDIBButtonCtrl::Fields(IO& io, Self& self) {
+    io.Field(self.mCells);
+    io.Field(self.mState);
+    io.Field(self.mBlend);
+    return io.Ok();
 }
 
-const uint8_t* CDIBButtonCtrl::Load(const uint8_t* p) {
+size_t CDIBButtonCtrl::RecordSize() const {
+    RecordSizer sizer;
+    Fields(sizer, *this);
+    return CDIBBaseCtrl::RecordSize() + sizer.Size();
+}
+
+uint8_t* CDIBButtonCtrl::Save(uint8_t* dest, size_t room) const {
+    TracePush("CDIBButtonCtrl::Save");
+    uint8_t* p = CDIBBaseCtrl::Save(dest, room);
+    if (!p) return nullptr;
+    RecordWriter w(p, room - static_cast<size_t>(p - dest));
+    return Fields(w, *this) ? w.End() : nullptr;
+}
+
+const uint8_t* CDIBButtonCtrl::Load(const uint8_t* src, size_t size) {
     TracePush("CDIBButtonCtrl::Load");
-    p = CDIBBaseCtrl::Load(p);
-    std::memcpy(mCells, p, sizeof mCells);
-    p += sizeof mCells;
-    std::memcpy(&mState, p, sizeof mState);
-    p += sizeof mState;
+    // The base checked that the whole record is there.
+    const uint8_t* p = CDIBBaseCtrl::Load(src, size);
+    if (!p) return nullptr;
+    RecordReader r(p, size - static_cast<size_t>(p - src));
+    if (!Fields(r, *this)) return nullptr;
     if (mState < 0 || mState > 4) mState = RestState();
-    mBlend = *p++;
     UpdateVertex();
-    return p;
+    return r.End();
 }
 
 bool CDIBButtonCtrl::IsHit() {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/MainWindow.h"
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "graphics/sprite/DIBSprite.h"
 #include "ui/BaseGame.h"
@@ -19,26 +20,39 @@ bool CDIBCheckCtrl::Initialize(const CtrlInfo* info) {
     return true;
 }
 
-uint8_t* CDIBCheckCtrl::Save(uint8_t* p) {
-    p = CDIBBaseCtrl::Save(p);
-    std::memcpy(p, mCells, sizeof mCells);
-    p += sizeof mCells;
-    std::memcpy(p, &mState, sizeof mState);
-    p += sizeof mState;
-    *p++ = mOn;
-    return p;
+template <class IO, class Self>
+bool CDIBCheckCtrl::Fields(IO& io, Self& self) {
+    io.Field(self.mCells);
+    io.Field(self.mState);
+    io.Field(self.mOn);
+    return io.Ok();
 }
 
-const uint8_t* CDIBCheckCtrl::Load(const uint8_t* p) {
-    p = CDIBBaseCtrl::Load(p);
-    std::memcpy(mCells, p, sizeof mCells);
-    p += sizeof mCells;
-    std::memcpy(&mState, p, sizeof mState);
-    p += sizeof mState;
-    mOn = *p++ ? 1 : 0;
+size_t CDIBCheckCtrl::RecordSize() const {
+    RecordSizer sizer;
+    Fields(sizer, *this);
+    return CDIBBaseCtrl::RecordSize() + sizer.Size();
+}
+
+uint8_t* CDIBCheckCtrl::Save(uint8_t* dest, size_t room) const {
+    TracePush("CDIBCheckCtrl::Save");
+    uint8_t* p = CDIBBaseCtrl::Save(dest, room);
+    if (!p) return nullptr;
+    RecordWriter w(p, room - static_cast<size_t>(p - dest));
+    return Fields(w, *this) ? w.End() : nullptr;
+}
+
+const uint8_t* CDIBCheckCtrl::Load(const uint8_t* src, size_t size) {
+    TracePush("CDIBCheckCtrl::Load");
+    // The base checked that the whole record is there.
+    const uint8_t* p = CDIBBaseCtrl::Load(src, size);
+    if (!p) return nullptr;
+    RecordReader r(p, size - static_cast<size_t>(p - src));
+    if (!Fields(r, *this)) return nullptr;
+    mOn = mOn ? 1 : 0;
     if (mState < 0 || mState > 9) mState = RestState();
     UpdateVertex();
-    return p;
+    return r.End();
 }
 
 bool CDIBCheckCtrl::IsHit() {

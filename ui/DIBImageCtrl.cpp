@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/MainWindow.h"
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "graphics/sprite/DIBSprite.h"
 
@@ -16,17 +17,35 @@ bool CDIBImageCtrl::Initialize(const CtrlInfo* info) {
     return true;
 }
 
-uint8_t* CDIBImageCtrl::Save(uint8_t* p) {
-    p = CDIBBaseCtrl::Save(p);
-    std::memcpy(p, &mCell, sizeof mCell);
-    return p + sizeof mCell;
+template <class IO, class Self>
+bool CDIBImageCtrl::Fields(IO& io, Self& self) {
+    io.Field(self.mCell);
+    return io.Ok();
 }
 
-const uint8_t* CDIBImageCtrl::Load(const uint8_t* p) {
-    p = CDIBBaseCtrl::Load(p);
-    std::memcpy(&mCell, p, sizeof mCell);
+size_t CDIBImageCtrl::RecordSize() const {
+    RecordSizer sizer;
+    Fields(sizer, *this);
+    return CDIBBaseCtrl::RecordSize() + sizer.Size();
+}
+
+uint8_t* CDIBImageCtrl::Save(uint8_t* dest, size_t room) const {
+    TracePush("CDIBImageCtrl::Save");
+    uint8_t* p = CDIBBaseCtrl::Save(dest, room);
+    if (!p) return nullptr;
+    RecordWriter w(p, room - static_cast<size_t>(p - dest));
+    return Fields(w, *this) ? w.End() : nullptr;
+}
+
+const uint8_t* CDIBImageCtrl::Load(const uint8_t* src, size_t size) {
+    TracePush("CDIBImageCtrl::Load");
+    // The base checked that the whole record is there.
+    const uint8_t* p = CDIBBaseCtrl::Load(src, size);
+    if (!p) return nullptr;
+    RecordReader r(p, size - static_cast<size_t>(p - src));
+    if (!Fields(r, *this)) return nullptr;
     UpdateVertex();
-    return p + sizeof mCell;
+    return r.End();
 }
 
 void CDIBImageCtrl::SetCell(int32_t cell) {
