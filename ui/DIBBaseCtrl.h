@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "base/Record.h"
 #include "ui/CtrlInfo.h"
 
 class CBaseGame;
@@ -122,6 +123,30 @@ protected:
     bool HasCell(int32_t cell) const;
     // The rectangle of cell `cell` of `sprite`; false when it has no such cell.
     static bool CellRect(const CDIBSprite* sprite, int32_t cell, int32_t& x, int32_t& y, int32_t& w, int32_t& h);
+    // A control type's RecordSize, Save and Load: the base's record, then the
+    // type's own fields, which `fields` runs through the sizer, writer or
+    // reader it is given. A load is refused before anything changes unless
+    // the whole record (RecordSize) is there.
+    template <class F>
+    size_t RecordSizeWith(F fields) const {
+        RecordSizer sizer;
+        fields(sizer);
+        return CDIBBaseCtrl::RecordSize() + sizer.Size();
+    }
+    template <class F>
+    uint8_t* SaveWith(uint8_t* dest, size_t room, F fields) const {
+        uint8_t* p = CDIBBaseCtrl::Save(dest, room);
+        if (!p) return nullptr;
+        RecordWriter w(p, room - static_cast<size_t>(p - dest));
+        return fields(w) ? w.End() : nullptr;
+    }
+    template <class F>
+    const uint8_t* LoadWith(const uint8_t* src, size_t size, F fields) {
+        const uint8_t* p = CDIBBaseCtrl::Load(src, size);
+        if (!p) return nullptr;
+        RecordReader r(p, size - static_cast<size_t>(p - src));
+        return fields(r) ? r.End() : nullptr;
+    }
     static int32_t MouseX();
     static int32_t MouseY();
     static bool LButtonHeld();

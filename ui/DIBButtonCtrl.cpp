@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "base/MainWindow.h"
-#include "base/Record.h"
 #include "base/Trace.h"
 #include "graphics/sprite/DIBSprite.h"
 #include "graphics/sprite/SpriteCache.h"
@@ -43,29 +42,20 @@ bool CDIBButtonCtrl::Fields(IO& io, Self& self) {
 }
 
 size_t CDIBButtonCtrl::RecordSize() const {
-    RecordSizer sizer;
-    Fields(sizer, *this);
-    return CDIBBaseCtrl::RecordSize() + sizer.Size();
+    return RecordSizeWith([this](auto& io) { return Fields(io, *this); });
 }
 
 uint8_t* CDIBButtonCtrl::Save(uint8_t* dest, size_t room) const {
-    TracePush("CDIBButtonCtrl::Save");
-    uint8_t* p = CDIBBaseCtrl::Save(dest, room);
-    if (!p) return nullptr;
-    RecordWriter w(p, room - static_cast<size_t>(p - dest));
-    return Fields(w, *this) ? w.End() : nullptr;
+    return SaveWith(dest, room, [this](auto& io) { return Fields(io, *this); });
 }
 
 const uint8_t* CDIBButtonCtrl::Load(const uint8_t* src, size_t size) {
     TracePush("CDIBButtonCtrl::Load");
-    // The base checked that the whole record is there.
-    const uint8_t* p = CDIBBaseCtrl::Load(src, size);
-    if (!p) return nullptr;
-    RecordReader r(p, size - static_cast<size_t>(p - src));
-    if (!Fields(r, *this)) return nullptr;
+    const uint8_t* end = LoadWith(src, size, [this](auto& io) { return Fields(io, *this); });
+    if (!end) return nullptr;
     if (mState < 0 || mState > 4) mState = RestState();
     UpdateVertex();
-    return r.End();
+    return end;
 }
 
 bool CDIBButtonCtrl::IsHit() {
