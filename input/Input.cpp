@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "platform/System.h"
 #include "resources/FileJoin.h"
@@ -38,12 +39,6 @@ constexpr TrackedKey kTracked[] = {
 
 constexpr uint32_t kRepeatDelay = 500;
 constexpr uint32_t kRepeatInterval = 100;
-
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 }  // namespace
 
@@ -216,12 +211,12 @@ bool CInput::LoadHitMap(const char* name, std::vector<uint8_t>& pixels) {
     constexpr size_t kFileHeader = 14, kInfoHeader = 40;
     if (file.size() < kFileHeader + kInfoHeader || file[0] != 'B' || file[1] != 'M') return false;
     const uint8_t* info = file.data() + kFileHeader;
-    const uint32_t offset = Le32(file.data() + 10);
-    const uint32_t infoSize = Le32(info);
-    const int32_t width = static_cast<int32_t>(Le32(info + 4));
-    const int32_t height = static_cast<int32_t>(Le32(info + 8));
-    const uint16_t bits = Le16(info + 14);
-    const uint32_t compression = Le32(info + 16);
+    const uint32_t offset = ReadLE32(file.data() + 10);
+    const uint32_t infoSize = ReadLE32(info);
+    const int32_t width = static_cast<int32_t>(ReadLE32(info + 4));
+    const int32_t height = static_cast<int32_t>(ReadLE32(info + 8));
+    const uint16_t bits = ReadLE16(info + 14);
+    const uint32_t compression = ReadLE32(info + 16);
     if (infoSize < kInfoHeader || bits != 8 || compression != 0 || width != kHitMapWidth ||
         (height != kHitMapHeight && height != -kHitMapHeight))
         return false;

@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "platform/Files.h"
 #include "platform/Sjis.h"
@@ -17,15 +18,6 @@ namespace {
 
 // Names are looked at within this many bytes for a '.', as they always were.
 constexpr size_t kNameLimit = 260;
-
-uint32_t GetU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint64_t GetU64(const uint8_t* p) {
-    return static_cast<uint64_t>(GetU32(p)) | static_cast<uint64_t>(GetU32(p + 4)) << 32;
-}
 
 // Resizes without letting an allocation failure escape as an exception.
 template <typename T>
@@ -146,14 +138,14 @@ bool CFileJoin::ReadTable(int64_t fileSize) {
         return false;
     }
     switch (mFormat) {
-        case kArchiveSM2MPX10: count = static_cast<int32_t>(GetU32(header + 8)); break;
+        case kArchiveSM2MPX10: count = static_cast<int32_t>(ReadLE32(header + 8)); break;
         case kArchiveMGCFILE:
-            count = static_cast<int32_t>(GetU32(header + 12));
+            count = static_cast<int32_t>(ReadLE32(header + 12));
             recordSize = kMGCFILERecordSize;
             break;
         default:
-            nameBlock = GetU32(header + 12);
-            count = static_cast<int32_t>(GetU32(header + 16));
+            nameBlock = ReadLE32(header + 12);
+            count = static_cast<int32_t>(ReadLE32(header + 16));
             recordSize = kFJSYSRecordSize;
             break;
     }
@@ -184,12 +176,12 @@ bool CFileJoin::ReadTable(int64_t fileSize) {
         mNames[nameBlock] = 0;
         for (int32_t i = 0; i < count; ++i) {
             const uint8_t* rec = &table[size_t{kFJSYSRecordSize} * i];
-            const uint32_t nameAt = GetU32(rec);
+            const uint32_t nameAt = ReadLE32(rec);
             if (nameAt >= nameBlock) {
                 TracePush("CFileJoin::ReadHeader: name offset past the name block");
                 return false;
             }
-            mEntries[i] = Entry{nameAt, GetU32(rec + 4), GetU64(rec + 8)};
+            mEntries[i] = Entry{nameAt, ReadLE32(rec + 4), ReadLE64(rec + 8)};
         }
     } else {
         const size_t nameSize = mFormat == kArchiveSM2MPX10 ? kSM2MPX10NameSize : kMGCFILENameSize;
@@ -209,9 +201,9 @@ bool CFileJoin::ReadTable(int64_t fileSize) {
             std::memcpy(&mNames[nameAt], rec, len);
             mNames[nameAt + len] = 0;
             if (mFormat == kArchiveSM2MPX10) {
-                mEntries[i] = Entry{nameAt, GetU32(rec + 16), GetU32(rec + 12)};
+                mEntries[i] = Entry{nameAt, ReadLE32(rec + 16), ReadLE32(rec + 12)};
             } else {
-                mEntries[i] = Entry{nameAt, GetU32(rec + 20), GetU64(rec + 24)};
+                mEntries[i] = Entry{nameAt, ReadLE32(rec + 20), ReadLE64(rec + 24)};
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/Record.h"
 #include "base/Trace.h"
 
 namespace {
@@ -30,10 +31,7 @@ constexpr uint32_t Rotl(uint32_t x, uint32_t n) { return (x << n) | (x >> (32 - 
 
 void Block(Md5State& s, const uint8_t* p) {
     uint32_t m[16];
-    for (int i = 0; i < 16; ++i) {
-        m[i] = static_cast<uint32_t>(p[4 * i]) | static_cast<uint32_t>(p[4 * i + 1]) << 8 |
-               static_cast<uint32_t>(p[4 * i + 2]) << 16 | static_cast<uint32_t>(p[4 * i + 3]) << 24;
-    }
+    for (int i = 0; i < 16; ++i) m[i] = ReadLE32(p + 4 * i);
     uint32_t a = s.a, b = s.b, c = s.c, d = s.d;
     for (int i = 0; i < 64; ++i) {
         uint32_t f;
@@ -79,12 +77,11 @@ void CMD5::Digest(const void* data, size_t size, uint8_t digest[16]) {
     std::memcpy(tail, p, left);
     tail[left] = 0x80;
     const size_t tailSize = left < 56 ? 64 : 128;
-    const uint64_t bits = static_cast<uint64_t>(size) * 8;
-    for (int i = 0; i < 8; ++i) tail[tailSize - 8 + i] = static_cast<uint8_t>(bits >> (8 * i));
+    WriteLE64(tail + tailSize - 8, static_cast<uint64_t>(size) * 8);
     Block(s, tail);
     if (tailSize == 128) Block(s, tail + 64);
     const uint32_t words[4] = {s.a, s.b, s.c, s.d};
-    for (int i = 0; i < 16; ++i) digest[i] = static_cast<uint8_t>(words[i / 4] >> (8 * (i % 4)));
+    for (int i = 0; i < 4; ++i) WriteLE32(digest + 4 * i, words[i]);
 }
 
 void CMD5::setPlainText(const char* text) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "platform/Sjis.h"
 #include "scenario/SnrParamScan.h"
@@ -301,14 +302,13 @@ int32_t CSnrBuffer::GetTableEntry(int32_t table, int32_t entry) const {
 
 uint8_t* CSnrBuffer::Save(uint8_t* dest, size_t room) const {
     TracePush("CSnrBuffer::Save");
-    const size_t need = kStateRecordSize + 4 * static_cast<size_t>(mReturnDepth);
-    if (!dest || room < need) return nullptr;
-    std::memset(dest, 0, kNameSize);
-    std::memcpy(dest, mName, strnlen(mName, kNameSize - 1));
-    WriteI32(dest + 64, static_cast<int32_t>(mPos));
-    WriteI32(dest + 68, mReturnDepth);
-    for (int32_t i = 0; i < mReturnDepth; ++i) WriteI32(dest + kStateRecordSize + 4 * i, mReturnStack[i]);
-    return dest + need;
+    StateRecord state;
+    std::memcpy(state.name, mName, strnlen(mName, kNameSize - 1));
+    state.pos = static_cast<int32_t>(mPos);
+    state.depth = mReturnDepth;
+    std::memcpy(state.stack, mReturnStack, sizeof state.stack);
+    RecordWriter w(dest, room);
+    return state.Fields(w) ? w.End() : nullptr;
 }
 
 bool CSnrBuffer::IsSetupEntry(int32_t group) const {

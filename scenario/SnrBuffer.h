@@ -165,6 +165,25 @@ private:
     int32_t Variable(int32_t n) const;
     const char* StringVariable(int32_t n) const;
 
+    // The read-state record as it is stored; its fields are written once for
+    // Save and Load. A return stack deeper than the reader's is malformed.
+    struct StateRecord {
+        char name[kNameSize] = {};
+        int32_t pos = 0;
+        int32_t depth = 0;
+        int32_t stack[kReturnStackSize] = {};
+
+        template <class IO>
+        bool Fields(IO& io) {
+            io.Chars(name);
+            io.Field(pos);
+            io.Field(depth);
+            if (depth < 0 || depth > kReturnStackSize) return false;
+            for (int32_t i = 0; i < depth; ++i) io.Field(stack[i]);
+            return io.Ok();
+        }
+    };
+
     char mName[kNameSize] = {};
     std::unique_ptr<uint8_t[]> mData;
     uint32_t mSize = 0;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/MainWindow.h"
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "platform/Sjis.h"
 #include "resources/FileJoin.h"
@@ -25,22 +26,18 @@ bool CSnrBuffer::Read(const char* name) {
 
 const uint8_t* CSnrBuffer::Load(const uint8_t* src, size_t size) {
     TracePush("CSnrBuffer::Load");
-    if (!src || size < kStateRecordSize) return nullptr;
-    const int32_t depth = ReadI32(src + 68);
-    if (depth < 0 || depth > kReturnStackSize || size - kStateRecordSize < 4 * static_cast<size_t>(depth)) return nullptr;
-    // The name comes from a save file: it may lack its terminator.
-    char name[kNameSize];
-    std::memcpy(name, src, kNameSize);
-    name[kNameSize - 1] = 0;
+    StateRecord state;
+    RecordReader r(src, size);
+    if (!state.Fields(r)) return nullptr;
+    // The name comes from a save file: the reader cut it to 63 bytes, which may split a character.
     char cut[kNameSize];
-    platform::SjisCopyCut(cut, sizeof cut, name);
+    platform::SjisCopyCut(cut, sizeof cut, state.name);
     Read(cut);
     // A position that is not a command of the re-read file stays at its start.
-    const int32_t pos = ReadI32(src + 64);
-    if (mData && pos >= static_cast<int32_t>(mCodeBase)) JumpToCode(pos - static_cast<int32_t>(mCodeBase));
-    mReturnDepth = depth;
-    for (int32_t i = 0; i < depth; ++i) mReturnStack[i] = ReadI32(src + kStateRecordSize + 4 * i);
-    return src + kStateRecordSize + 4 * static_cast<size_t>(depth);
+    if (mData && state.pos >= static_cast<int32_t>(mCodeBase)) JumpToCode(state.pos - static_cast<int32_t>(mCodeBase));
+    mReturnDepth = state.depth;
+    std::memcpy(mReturnStack, state.stack, sizeof mReturnStack);
+    return r.End();
 }
 
 bool CSnrBuffer::FetchFile(const char* name, std::unique_ptr<uint8_t[]>& data, uint32_t& size, std::string& title) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/Record.h"
+
 namespace snr {
 
 // The file begins with this magic (two trailing spaces, no terminator).
@@ -84,20 +86,9 @@ constexpr int32_t EscapeVariable(uint16_t value) {
 void Scramble(uint8_t* data, size_t size, const char* title);
 
 // Little-endian accessors for the format's packed integers.
-inline int32_t ReadI32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-inline int16_t ReadI16(const uint8_t* p) {
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
-}
-inline uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline void WriteI32(uint8_t* p, int32_t v) {
-    const uint32_t u = static_cast<uint32_t>(v);
-    p[0] = static_cast<uint8_t>(u);
-    p[1] = static_cast<uint8_t>(u >> 8);
-    p[2] = static_cast<uint8_t>(u >> 16);
-    p[3] = static_cast<uint8_t>(u >> 24);
-}
+inline int32_t ReadI32(const uint8_t* p) { return static_cast<int32_t>(ReadLE32(p)); }
+inline int16_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(ReadLE16(p)); }
+inline uint16_t ReadU16(const uint8_t* p) { return ReadLE16(p); }
+inline void WriteI32(uint8_t* p, int32_t v) { WriteLE32(p, static_cast<uint32_t>(v)); }
 
 }  // namespace snr

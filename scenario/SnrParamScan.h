@@ -49,7 +49,7 @@ inline const uint8_t* NextStrToken(const uint8_t* p, const uint8_t* end, StrToke
     }
     if (end - p >= 3) {
         t.kind = StrToken::Var;
-        t.escape = static_cast<uint16_t>(p[1] | p[2] << 8);
+        t.escape = ReadLE16(p + 1);
         return p + 3;
     }
     t.kind = StrToken::End;

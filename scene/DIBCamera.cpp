@@ -1,9 +1,9 @@
 #include "scene/DIBCamera.h"
 
 #include "base/MainWindow.h"
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
-#include "scene/SceneRecord.h"
 
 bool CDIBCamera::Initialize() {
     TracePush("CDIBCamera::Initialize");
@@ -85,53 +85,49 @@ void CDIBCamera::SetLayerState(bool camera, bool billboard, float xyRate, float 
     mWRate = wRate;
 }
 
+namespace {
+
+template <class IO, class Vector>
+void VectorFields(IO& io, Vector& v) {
+    io.Field(v.x);
+    io.Field(v.y);
+    io.Field(v.z);
+    io.Field(v.w);
+}
+
+}  // namespace
+
+template <class IO, class Self>
+bool CDIBCamera::Fields(IO& io, Self& self) {
+    io.Field(self.mCameraOn);
+    io.Field(self.mBillboard);
+    io.Field(self.mXYRate);
+    io.Field(self.mWRate);
+    VectorFields(io, self.mEye);
+    VectorFields(io, self.mTarget);
+    VectorFields(io, self.mUp);
+    io.Field(self.mW);
+    io.Field(self.mChanged);
+    io.Field(self.mMoving);
+    io.Field(self.mDuration);
+    io.Field(self.mElapsed);
+    io.Field(self.mWKeys);
+    // Only the first two position keys are kept.
+    VectorFields(io, self.mPosKeys[0]);
+    VectorFields(io, self.mPosKeys[1]);
+    return io.Ok();
+}
+
 uint8_t* CDIBCamera::Save(uint8_t* dest, size_t room) const {
     TracePush("CDIBCamera::Save");
-    scene::RecordWriter w(dest, room);
-    w.U8(mCameraOn);
-    w.U8(mBillboard);
-    const float floats[15] = {mXYRate,   mWRate,   mEye.x,    mEye.y,    mEye.z, mEye.w, mTarget.x, mTarget.y,
-                              mTarget.z, mTarget.w, mUp.x, mUp.y, mUp.z, mUp.w, mW};
-    for (float f : floats) w.F32(f);
-    w.U8(mChanged);
-    w.U8(mMoving);
-    w.U32(mDuration);
-    w.U32(mElapsed);
-    for (float k : mWKeys) w.F32(k);
-    for (int32_t i = 0; i < 2; ++i) {
-        w.F32(mPosKeys[i].x);
-        w.F32(mPosKeys[i].y);
-        w.F32(mPosKeys[i].z);
-        w.F32(mPosKeys[i].w);
-    }
-    return w.End();
+    RecordWriter w(dest, room);
+    return Fields(w, *this) ? w.End() : nullptr;
 }
 
 const uint8_t* CDIBCamera::Load(const uint8_t* src, size_t size) {
     TracePush("CDIBCamera::Load");
+    // Checked whole first, so that a short record leaves the camera as it was.
     if (!src || size < kRecordSize) return nullptr;
-    scene::RecordReader r(src, size);
-    mCameraOn = r.U8();
-    mBillboard = r.U8();
-    mXYRate = r.F32();
-    mWRate = r.F32();
-    for (CVector* v : {&mEye, &mTarget, &mUp}) {
-        v->x = r.F32();
-        v->y = r.F32();
-        v->z = r.F32();
-        v->w = r.F32();
-    }
-    mW = r.F32();
-    mChanged = r.U8();
-    mMoving = r.U8();
-    mDuration = r.U32();
-    mElapsed = r.U32();
-    for (float& k : mWKeys) k = r.F32();
-    for (int32_t i = 0; i < 2; ++i) {
-        mPosKeys[i].x = r.F32();
-        mPosKeys[i].y = r.F32();
-        mPosKeys[i].z = r.F32();
-        mPosKeys[i].w = r.F32();
-    }
-    return r.End();
+    RecordReader r(src, size);
+    return Fields(r, *this) ? r.End() : nullptr;
 }

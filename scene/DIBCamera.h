@@ -70,6 +70,10 @@ public:
     const CVector& GetPosKey(int32_t i) const { return mPosKeys[i >= 0 && i < kMaxKeys ? i : 0]; }
 
 private:
+    // The save record, written once for both directions.
+    template <class IO, class Self>
+    static bool Fields(IO& io, Self& self);
+
     uint8_t mCameraOn = 1;
     uint8_t mBillboard = 0;
     float mXYRate = 1.0f;

@@ -1,29 +1,62 @@
 #include "scene/DIBSnrAction.h"
 
 #include "base/MainWindow.h"
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
-#include "scene/DIBCamera.h"
-#include "scene/DIBSnrLayer.h"
-#include "scene/SceneRecord.h"
 #include "graphics/sprite/DIBSprite.h"
 #include "graphics/sprite/SpriteCache.h"
 #include "platform/Sjis.h"
+#include "scene/DIBCamera.h"
+#include "scene/DIBSnrLayer.h"
 
 namespace {
 
 CSpriteCache* Cache() { return gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr; }
 
-// The bytes each kind adds to the common part of the save record.
-size_t KindRecordSize(int32_t kind) {
-    switch (kind) {
-        case kAction2DRot: return 8;
-        case kActionScroll: return 4;
-        case kActionRaster: return 12;
-        case kActionRain: return 4 + CDIBSnrAction::kRainNameField;
-        default: return 0;
+// The save record, written once for both directions: the common part, then
+// the state of the kind (Rain: its reserved word and the picture's name).
+struct ActionRecord {
+    uint8_t active = 0;
+    uint8_t playing = 0;
+    int32_t kind = kActionNone;
+    uint8_t changed = 0;
+    uint8_t started = 0;
+    uint8_t stopped = 0;
+    uint8_t param[SnrActionParam::kSize] = {};
+    int32_t state[3] = {};
+    char rainName[CDIBSnrAction::kRainNameField] = {};
+
+    template <class IO>
+    bool Fields(IO& io) {
+        io.Field(active);
+        io.Field(playing);
+        io.Field(kind);
+        io.Field(changed);
+        io.Field(started);
+        io.Field(stopped);
+        io.Field(param);
+        switch (kind) {
+            case kAction2DRot:
+                io.Field(state[0]);
+                io.Field(state[1]);
+                break;
+            case kActionScroll:
+                io.Field(state[0]);
+                break;
+            case kActionRaster:
+                io.Field(state);
+                break;
+            case kActionRain:
+                io.Field(state[0]);
+                io.Chars(rainName);
+                break;
+            default:
+                break;
+        }
+        return io.Ok() && kind >= kActionNone && kind <= kActionFire;
     }
-}
+};
 
 }  // namespace
 
@@ -54,7 +87,13 @@ void CDIBSnrAction::Release() {
     mRainReserved = 0;
 }
 
-size_t CDIBSnrAction::RecordSize(int32_t kind) { return kRecordHead + KindRecordSize(kind); }
+size_t CDIBSnrAction::RecordSize(int32_t kind) {
+    ActionRecord record;
+    record.kind = kind;
+    RecordSizer sizer;
+    record.Fields(sizer);
+    return sizer.Size();
+}
 
 bool CDIBSnrAction::ReadRainPicture() {
     CSpriteCache* cache = Cache();
@@ -120,100 +159,69 @@ void CDIBSnrAction::Draw(const SnrActionDrawRequest& request) {
 
 uint8_t* CDIBSnrAction::Save(uint8_t* dest, size_t room) const {
     TracePush("CDIBSnrAction::Save");
-    scene::RecordWriter w(dest, room);
-    w.U8(mActive);
-    w.U8(mPlaying);
-    w.I32(mKind);
-    w.U8(mChanged);
-    w.U8(mStarted);
-    w.U8(mStopped);
-    w.Bytes(mParam.data, SnrActionParam::kSize);
+    ActionRecord record;
+    record.active = mActive;
+    record.playing = mPlaying;
+    record.kind = mKind;
+    record.changed = mChanged;
+    record.started = mStarted;
+    record.stopped = mStopped;
+    std::memcpy(record.param, mParam.data, sizeof record.param);
     switch (mKind) {
         case kAction2DRot:
-            w.I32(mRotTime);
-            w.I32(mRotTurns);
+            record.state[0] = mRotTime;
+            record.state[1] = mRotTurns;
             break;
         case kActionScroll:
-            w.I32(mScrollTime);
+            record.state[0] = mScrollTime;
             break;
         case kActionRaster:
-            w.I32(mRasterPhase);
-            w.I32(mRasterFadeIn);
-            w.I32(mRasterFadeOut);
+            record.state[0] = mRasterPhase;
+            record.state[1] = mRasterFadeIn;
+            record.state[2] = mRasterFadeOut;
             break;
-        case kActionRain: {
-            w.I32(mRainReserved);
-            char name[SnrActionParam::kRainNameSize];
-            platform::SjisCopyCut(name, kRainNameField, mParam.RainName());
-            w.Text(name, kRainNameField);
+        case kActionRain:
+            record.state[0] = mRainReserved;
+            platform::SjisCopyCut(record.rainName, sizeof record.rainName, mParam.RainName());
             break;
-        }
         default:
             break;
     }
-    return w.End();
+    RecordWriter w(dest, room);
+    return record.Fields(w) ? w.End() : nullptr;
 }
 
 const uint8_t* CDIBSnrAction::Load(const uint8_t* src, size_t size) {
     TracePush("CDIBSnrAction::Load");
-    scene::RecordReader r(src, size);
-    const uint8_t active = r.U8();
-    const uint8_t playing = r.U8();
-    const int32_t kind = r.I32();
-    const uint8_t changed = r.U8();
-    const uint8_t started = r.U8();
-    const uint8_t stopped = r.U8();
-    SnrActionParam param;
-    r.Bytes(param.data, SnrActionParam::kSize);
-    if (kind < kActionNone || kind > kActionFire) r.Fail();
-    int32_t state[3] = {};
-    char rainName[kRainNameField + 1] = {};
-    switch (kind) {
-        case kAction2DRot:
-            state[0] = r.I32();
-            state[1] = r.I32();
-            break;
-        case kActionScroll:
-            state[0] = r.I32();
-            break;
-        case kActionRaster:
-            for (int32_t& v : state) v = r.I32();
-            break;
-        case kActionRain:
-            state[0] = r.I32();
-            r.Text(rainName, kRainNameField);
-            break;
-        default:
-            break;
-    }
-    if (!r.Ok()) return nullptr;
-
+    ActionRecord record;
+    RecordReader r(src, size);
+    if (!record.Fields(r)) return nullptr;
     Release();
-    mActive = active;
-    mPlaying = playing;
-    mKind = kind;
-    mChanged = changed;
-    mStarted = started;
-    mStopped = stopped;
-    mParam = param;
-    switch (kind) {
+    mActive = record.active;
+    mPlaying = record.playing;
+    mKind = record.kind;
+    mChanged = record.changed;
+    mStarted = record.started;
+    mStopped = record.stopped;
+    std::memcpy(mParam.data, record.param, sizeof mParam.data);
+    switch (record.kind) {
         case kAction2DRot:
-            mRotTime = state[0];
-            mRotTurns = state[1];
+            mRotTime = record.state[0];
+            mRotTurns = record.state[1];
             break;
         case kActionScroll:
-            mScrollTime = state[0];
+            mScrollTime = record.state[0];
             break;
         case kActionRaster:
-            mRasterPhase = state[0];
-            mRasterFadeIn = state[1];
-            mRasterFadeOut = state[2];
+            mRasterPhase = record.state[0];
+            mRasterFadeIn = record.state[1];
+            mRasterFadeOut = record.state[2];
             break;
         case kActionRain:
             // The picture is read again by its name; a picture that cannot be
             // read any more leaves the rain without particles.
-            mRainReserved = state[0];
-            mParam.SetRainName(rainName);
+            mRainReserved = record.state[0];
+            mParam.SetRainName(record.rainName);
             ReadRainPicture();
             break;
         default:

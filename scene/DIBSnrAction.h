@@ -78,9 +78,6 @@ struct SnrActionDrawRequest {
 
 class CDIBSnrAction {
 public:
-    // The common part of the save record: active, playing, kind, changed,
-    // started, stopped and the parameter block.
-    static constexpr size_t kRecordHead = 9 + SnrActionParam::kSize;
     static constexpr size_t kRainNameField = 64;
 
     CDIBSnrAction() = default;

@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "base/MainWindow.h"
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
-#include "scene/DIBCamera.h"
-#include "scene/DIBSnrAction.h"
-#include "scene/SceneRecord.h"
 #include "graphics/sprite/DIBSprite.h"
 #include "graphics/sprite/SpriteCache.h"
 #include "platform/Sjis.h"
+#include "scene/DIBCamera.h"
+#include "scene/DIBSnrAction.h"
 
 namespace {
 
@@ -200,63 +200,52 @@ bool CDIBSnrLayer::IsMovie() const {
 
 bool CDIBSnrLayer::IsMovieName(const char* name) { return CSpriteCache::IsMovieName(name); }
 
+template <class IO, class Prop>
+bool CDIBSnrLayer::Fields(IO& io, Prop& prop, char (&name)[kNameField]) {
+    io.Field(prop.changed);
+    io.Chars(name);
+    // The name decides the record's size, so that a snapshot reads back the
+    // same way whether or not the movie could be opened; loading reads past
+    // the movie's fields.
+    if (IsMovieName(name)) {
+        float rate = kMovieRate;
+        uint8_t paused = kMoviePaused;
+        io.Field(rate);
+        io.Field(paused);
+    }
+    io.Field(prop.x);
+    io.Field(prop.y);
+    io.Field(prop.z);
+    io.Field(prop.baseWidth);
+    io.Field(prop.baseHeight);
+    io.Field(prop.color);
+    io.Field(prop.blend);
+    io.Field(prop.anti);
+    io.Field(prop.action);
+    io.Field(prop.camera);
+    io.Field(prop.billboard);
+    io.Field(prop.xyRate);
+    io.Field(prop.wRate);
+    return io.Ok();
+}
+
 uint8_t* CDIBSnrLayer::Save(uint8_t* dest, size_t room) const {
     TracePush("CDIBSnrLayer::Save");
-    scene::RecordWriter w(dest, room);
-    const char* name = GetImageName();
-    w.U8(mProp.changed);
-    w.Text(name, kNameField);
-    // The name decides the record's size, so that a snapshot reads back the
-    // same way whether or not the movie could be opened.
-    if (IsMovieName(name)) {
-        w.F32(kMovieRate);
-        w.U8(kMoviePaused);
-    }
-    w.I32(mProp.x);
-    w.I32(mProp.y);
-    w.I32(mProp.z);
-    w.I32(mProp.baseWidth);
-    w.I32(mProp.baseHeight);
-    w.U32(mProp.color);
-    w.U8(mProp.blend);
-    w.U8(mProp.anti);
-    w.I32(mProp.action);
-    w.U8(mProp.camera);
-    w.U8(mProp.billboard);
-    w.F32(mProp.xyRate);
-    w.F32(mProp.wRate);
-    return w.End();
+    char name[kNameField];
+    platform::SjisCopyCut(name, sizeof name, GetImageName());
+    RecordWriter w(dest, room);
+    return Fields(w, mProp, name) ? w.End() : nullptr;
 }
 
 const uint8_t* CDIBSnrLayer::Load(const uint8_t* src, size_t size) {
     TracePush("CDIBSnrLayer::Load");
-    scene::RecordReader r(src, size);
+    RecordReader r(src, size);
     SnrLayerProp prop;
-    prop.changed = r.U8();
-    char raw[kNameField + 1];
-    r.Text(raw, kNameField);
+    char raw[kNameField];
+    if (!Fields(r, prop, raw) || prop.action < 0 || prop.action > kActionCount) return nullptr;
+    // The name comes from a save file: the reader cut it to 63 bytes, which may split a character.
     char name[kNameField];
     platform::SjisCopyCut(name, sizeof name, raw);
-    if (IsMovieName(name)) {
-        // Movies are not played yet: their rate and paused state are read past.
-        (void)r.F32();
-        (void)r.U8();
-    }
-    prop.x = r.I32();
-    prop.y = r.I32();
-    prop.z = r.I32();
-    prop.baseWidth = r.I32();
-    prop.baseHeight = r.I32();
-    prop.color = r.U32();
-    prop.blend = r.U8();
-    prop.anti = r.U8();
-    prop.action = r.I32();
-    prop.camera = r.U8();
-    prop.billboard = r.U8();
-    prop.xyRate = r.F32();
-    prop.wRate = r.F32();
-    if (prop.action < 0 || prop.action > kActionCount) r.Fail();
-    if (!r.Ok()) return nullptr;
 
     // A layer is loaded in its default state; a picture it still held is returned all the same.
     FreeImage();

@@ -92,6 +92,10 @@ public:
     static bool IsMovieName(const char* name);
 
 private:
+    // The save record, written once for both directions: the properties and
+    // the picture's name, whose kind decides whether movie fields follow it.
+    template <class IO, class Prop>
+    static bool Fields(IO& io, Prop& prop, char (&name)[kNameField]);
     CDIBSnrAction* Action() const;
     void FreeImage();
 

@@ -1,16 +1,16 @@
 #include "scene/DIBSnrVVram.h"
 
 #include "base/MainWindow.h"
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
-#include "scene/DIBCamera.h"
-#include "scene/DIBSnrAction.h"
-#include "scene/DIBSnrLayer.h"
-#include "scene/SceneRecord.h"
 #include "graphics/sprite/DIBSprite.h"
 #include "input/Input.h"
 #include "present/DIBScreenBuffer.h"
 #include "save/SaveData.h"
+#include "scene/DIBCamera.h"
+#include "scene/DIBSnrAction.h"
+#include "scene/DIBSnrLayer.h"
 #include "transition/DIBOverlap.h"
 
 namespace {
@@ -247,7 +247,7 @@ void CDIBSnrVVram::SendToDebug_LayerInfo(int32_t page, int32_t index) {
 uint8_t* CDIBSnrVVram::Save(uint8_t* dest, size_t room) const {
     TracePush("CDIBSnrVVram::Save");
     if (!mpOverlap || !dest) return nullptr;
-    scene::RecordWriter w(dest, room);
+    RecordWriter w(dest, room);
     w.U32(static_cast<uint32_t>(mDisplay));
     w.U32(static_cast<uint32_t>(mScreenAction));
     uint8_t* p = w.End();
@@ -269,7 +269,7 @@ uint8_t* CDIBSnrVVram::Save(uint8_t* dest, size_t room) const {
 const uint8_t* CDIBSnrVVram::Load(const uint8_t* src, size_t size) {
     TracePush("CDIBSnrVVram::Load");
     if (!mpOverlap || !src) return nullptr;
-    scene::RecordReader r(src, size);
+    RecordReader r(src, size);
     const uint32_t display = r.U32();
     const uint32_t screenAction = r.U32();
     if (display > 1 || screenAction > static_cast<uint32_t>(kActions)) r.Fail();

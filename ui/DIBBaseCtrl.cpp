@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/MainWindow.h"
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
 #include "graphics/sprite/DIBSprite.h"
@@ -18,16 +19,20 @@ namespace {
 CInput* Input() { return gpMainWindow ? gpMainWindow->GetInput() : nullptr; }
 CSpriteCache* Cache() { return gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr; }
 
-template <typename T>
-uint8_t* Put(uint8_t* p, const T& v) {
-    std::memcpy(p, &v, sizeof v);
-    return p + sizeof v;
-}
-template <typename T>
-const uint8_t* Get(const uint8_t* p, T& v) {
-    std::memcpy(&v, p, sizeof v);
-    return p + sizeof v;
-}
+// The head of every control's record: what Load checks before it changes anything.
+struct CtrlHead {
+    char parts[256] = {};
+    char hit[256] = {};
+    int32_t type = 0;
+
+    template <class IO>
+    bool Fields(IO& io) {
+        io.Chars(parts);
+        io.Chars(hit);
+        io.Field(type);
+        return io.Ok();
+    }
+};
 
 }  // namespace
 
@@ -77,60 +82,58 @@ void CDIBBaseCtrl::Release() {
     }
 }
 
-uint8_t* CDIBBaseCtrl::Save(uint8_t* p) {
-    TracePush("CDIBBaseCtrl::Save");
-    char parts[256] = {};
-    if (mpParts) platform::SjisCopyCut(parts, sizeof parts, mpParts->GetName());
-    std::memcpy(p, parts, sizeof parts);
-    p += sizeof parts;
-    std::memcpy(p, mHitName, sizeof mHitName);
-    p += sizeof mHitName;
-    p = Put(p, mType);
-    p = Put(p, mId);
-    p = Put(p, mHitNo);
-    p = Put(p, mShow);
-    p = Put(p, mEnable);
-    p = Put(p, mX);
-    p = Put(p, mY);
-    p = Put(p, mColor);
-    p = Put(p, mEnterSE);
-    p = Put(p, mOncurSE);
-    p = Put(p, mJumpRows);
-    std::memcpy(p, mJump, sizeof mJump);
-    p += sizeof mJump;
-    p = Put(p, mCancel);
-    p = Put(p, mInputEnable);
-    return p;
+template <class IO, class Self>
+bool CDIBBaseCtrl::Fields(IO& io, Self& self) {
+    io.Field(self.mId);
+    io.Field(self.mHitNo);
+    io.Field(self.mShow);
+    io.Field(self.mEnable);
+    io.Field(self.mX);
+    io.Field(self.mY);
+    io.Field(self.mColor);
+    io.Field(self.mEnterSE);
+    io.Field(self.mOncurSE);
+    io.Field(self.mJumpRows);
+    io.Field(self.mJump);
+    io.Field(self.mCancel);
+    io.Field(self.mInputEnable);
+    return io.Ok();
 }
 
-const uint8_t* CDIBBaseCtrl::Load(const uint8_t* p) {
+size_t CDIBBaseCtrl::RecordSize() const {
+    RecordSizer sizer;
+    CtrlHead head;
+    head.Fields(sizer);
+    Fields(sizer, *this);
+    return sizer.Size();
+}
+
+uint8_t* CDIBBaseCtrl::Save(uint8_t* dest, size_t room) const {
+    TracePush("CDIBBaseCtrl::Save");
+    CtrlHead head;
+    if (mpParts) platform::SjisCopyCut(head.parts, sizeof head.parts, mpParts->GetName());
+    platform::SjisCopyCut(head.hit, sizeof head.hit, mHitName);
+    head.type = mType;
+    RecordWriter w(dest, room);
+    return head.Fields(w) && Fields(w, *this) ? w.End() : nullptr;
+}
+
+const uint8_t* CDIBBaseCtrl::Load(const uint8_t* src, size_t size) {
     TracePush("CDIBBaseCtrl::Load");
-    char parts[256];
-    std::memcpy(parts, p, sizeof parts);
-    parts[255] = 0;
-    p += sizeof parts;
-    std::memcpy(mHitName, p, sizeof mHitName);
-    mHitName[255] = 0;
-    p += sizeof mHitName;
+    // The whole record, the control type's fields included, is there before anything changes.
+    if (!src || size < RecordSize()) return nullptr;
+    RecordReader r(src, size);
+    CtrlHead head;
+    if (!head.Fields(r) || head.type != mType) return nullptr;
+    // The names come from a save file: the reader cut them to 255 bytes, which may split a character.
+    char parts[sizeof head.parts];
+    platform::SjisCopyCut(parts, sizeof parts, head.parts);
+    platform::SjisCopyCut(mHitName, sizeof mHitName, head.hit);
     if (parts[0]) SetParts(parts);
-    p = Get(p, mType);
-    p = Get(p, mId);
-    p = Get(p, mHitNo);
-    p = Get(p, mShow);
-    p = Get(p, mEnable);
-    p = Get(p, mX);
-    p = Get(p, mY);
-    p = Get(p, mColor);
-    p = Get(p, mEnterSE);
-    p = Get(p, mOncurSE);
-    p = Get(p, mJumpRows);
+    if (!Fields(r, *this)) return nullptr;
     if (mJumpRows < 0 || mJumpRows > kJumpRows) mJumpRows = 1;
-    std::memcpy(mJump, p, sizeof mJump);
-    p += sizeof mJump;
-    p = Get(p, mCancel);
-    p = Get(p, mInputEnable);
     mRedraw = 1;
-    return p;
+    return r.End();
 }
 
 bool CDIBBaseCtrl::IsHit() {

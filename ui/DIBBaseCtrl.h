@@ -3,9 +3,11 @@
 // hit map, focus and capture rules, key navigation, system sounds, and the
 // one-frame "decided" notification a screen polls.
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
+#include "base/Record.h"
 #include "ui/CtrlInfo.h"
 
 class CBaseGame;
@@ -24,9 +26,15 @@ public:
     virtual bool Initialize(const CtrlInfo* info);
     // Returns the parts image to the sprite cache.
     virtual void Release();
-    // Serialise the control's own state; each returns the position after its data.
-    virtual uint8_t* Save(uint8_t* buffer);
-    virtual const uint8_t* Load(const uint8_t* buffer);
+    // Writes the control's own state into `room` bytes at `dest`: the address
+    // after the record, or null when it does not fit.
+    virtual uint8_t* Save(uint8_t* dest, size_t room) const;
+    // Restores the state from `size` bytes at `src`: the address after the
+    // record, or null, with the control unchanged, when the record is shorter
+    // than RecordSize() or was saved from another control type.
+    virtual const uint8_t* Load(const uint8_t* src, size_t size);
+    // The bytes Save writes and Load needs.
+    virtual size_t RecordSize() const;
     // The pointer is over the control.
     virtual bool IsHit();
     virtual void UpdateVertex() {}
@@ -115,6 +123,30 @@ protected:
     bool HasCell(int32_t cell) const;
     // The rectangle of cell `cell` of `sprite`; false when it has no such cell.
     static bool CellRect(const CDIBSprite* sprite, int32_t cell, int32_t& x, int32_t& y, int32_t& w, int32_t& h);
+    // A control type's RecordSize, Save and Load: the base's record, then the
+    // type's own fields, which `fields` runs through the sizer, writer or
+    // reader it is given. A load is refused before anything changes unless
+    // the whole record (RecordSize) is there.
+    template <class F>
+    size_t RecordSizeWith(F fields) const {
+        RecordSizer sizer;
+        fields(sizer);
+        return CDIBBaseCtrl::RecordSize() + sizer.Size();
+    }
+    template <class F>
+    uint8_t* SaveWith(uint8_t* dest, size_t room, F fields) const {
+        uint8_t* p = CDIBBaseCtrl::Save(dest, room);
+        if (!p) return nullptr;
+        RecordWriter w(p, room - static_cast<size_t>(p - dest));
+        return fields(w) ? w.End() : nullptr;
+    }
+    template <class F>
+    const uint8_t* LoadWith(const uint8_t* src, size_t size, F fields) {
+        const uint8_t* p = CDIBBaseCtrl::Load(src, size);
+        if (!p) return nullptr;
+        RecordReader r(p, size - static_cast<size_t>(p - src));
+        return fields(r) ? r.End() : nullptr;
+    }
     static int32_t MouseX();
     static int32_t MouseY();
     static bool LButtonHeld();
@@ -142,4 +174,9 @@ protected:
     uint8_t mInputEnable = 0;
     uint8_t mCancel = 0;
     int32_t mState = 0;
+
+private:
+    // The record after its names and type, written once for every direction.
+    template <class IO, class Self>
+    static bool Fields(IO& io, Self& self);
 };

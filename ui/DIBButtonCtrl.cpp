@@ -33,28 +33,29 @@ void CDIBButtonCtrl::Release() {
     CDIBBaseCtrl::Release();
 }
 
-uint8_t* CDIBButtonCtrl::Save(uint8_t* p) {
-    TracePush("CDIBButtonCtrl::Save");
-    p = CDIBBaseCtrl::Save(p);
-    std::memcpy(p, mCells, sizeof mCells);
-    p += sizeof mCells;
-    std::memcpy(p, &mState, sizeof mState);
-    p += sizeof mState;
-    *p++ = mBlend;
-    return p;
+template <class IO, class Self>
+bool CDIBButtonCtrl::Fields(IO& io, Self& self) {
+    io.Field(self.mCells);
+    io.Field(self.mState);
+    io.Field(self.mBlend);
+    return io.Ok();
 }
 
-const uint8_t* CDIBButtonCtrl::Load(const uint8_t* p) {
+size_t CDIBButtonCtrl::RecordSize() const {
+    return RecordSizeWith([this](auto& io) { return Fields(io, *this); });
+}
+
+uint8_t* CDIBButtonCtrl::Save(uint8_t* dest, size_t room) const {
+    return SaveWith(dest, room, [this](auto& io) { return Fields(io, *this); });
+}
+
+const uint8_t* CDIBButtonCtrl::Load(const uint8_t* src, size_t size) {
     TracePush("CDIBButtonCtrl::Load");
-    p = CDIBBaseCtrl::Load(p);
-    std::memcpy(mCells, p, sizeof mCells);
-    p += sizeof mCells;
-    std::memcpy(&mState, p, sizeof mState);
-    p += sizeof mState;
+    const uint8_t* end = LoadWith(src, size, [this](auto& io) { return Fields(io, *this); });
+    if (!end) return nullptr;
     if (mState < 0 || mState > 4) mState = RestState();
-    mBlend = *p++;
     UpdateVertex();
-    return p;
+    return end;
 }
 
 bool CDIBButtonCtrl::IsHit() {

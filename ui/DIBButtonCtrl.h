@@ -15,8 +15,9 @@ public:
 
     bool Initialize(const CtrlInfo* info) override;
     void Release() override;
-    uint8_t* Save(uint8_t* buffer) override;
-    const uint8_t* Load(const uint8_t* buffer) override;
+    uint8_t* Save(uint8_t* dest, size_t room) const override;
+    const uint8_t* Load(const uint8_t* src, size_t size) override;
+    size_t RecordSize() const override;
     bool IsHit() override;
     void UpdateVertex() override;
     void UpdateRGN(CDIBImage* image) override;
@@ -42,6 +43,9 @@ protected:
     int32_t PressState() const override { return mEnable ? kPressed : kFocusedDisabled; }
 
 private:
+    // The control type's part of the record, after the base's, written once for every direction.
+    template <class IO, class Self>
+    static bool Fields(IO& io, Self& self);
     // The caption sprite's cell for `state` (the cells are stacked from the top).
     bool CaptionCell(int32_t state, int32_t& x, int32_t& y) const;
 

@@ -19,26 +19,30 @@ bool CDIBCheckCtrl::Initialize(const CtrlInfo* info) {
     return true;
 }
 
-uint8_t* CDIBCheckCtrl::Save(uint8_t* p) {
-    p = CDIBBaseCtrl::Save(p);
-    std::memcpy(p, mCells, sizeof mCells);
-    p += sizeof mCells;
-    std::memcpy(p, &mState, sizeof mState);
-    p += sizeof mState;
-    *p++ = mOn;
-    return p;
+template <class IO, class Self>
+bool CDIBCheckCtrl::Fields(IO& io, Self& self) {
+    io.Field(self.mCells);
+    io.Field(self.mState);
+    io.Field(self.mOn);
+    return io.Ok();
 }
 
-const uint8_t* CDIBCheckCtrl::Load(const uint8_t* p) {
-    p = CDIBBaseCtrl::Load(p);
-    std::memcpy(mCells, p, sizeof mCells);
-    p += sizeof mCells;
-    std::memcpy(&mState, p, sizeof mState);
-    p += sizeof mState;
-    mOn = *p++ ? 1 : 0;
+size_t CDIBCheckCtrl::RecordSize() const {
+    return RecordSizeWith([this](auto& io) { return Fields(io, *this); });
+}
+
+uint8_t* CDIBCheckCtrl::Save(uint8_t* dest, size_t room) const {
+    return SaveWith(dest, room, [this](auto& io) { return Fields(io, *this); });
+}
+
+const uint8_t* CDIBCheckCtrl::Load(const uint8_t* src, size_t size) {
+    TracePush("CDIBCheckCtrl::Load");
+    const uint8_t* end = LoadWith(src, size, [this](auto& io) { return Fields(io, *this); });
+    if (!end) return nullptr;
+    mOn = mOn ? 1 : 0;
     if (mState < 0 || mState > 9) mState = RestState();
     UpdateVertex();
-    return p;
+    return end;
 }
 
 bool CDIBCheckCtrl::IsHit() {

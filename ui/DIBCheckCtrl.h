@@ -10,8 +10,9 @@ public:
     explicit CDIBCheckCtrl(CBaseGame* owner) : CDIBBaseCtrl(owner) {}
 
     bool Initialize(const CtrlInfo* info) override;
-    uint8_t* Save(uint8_t* buffer) override;
-    const uint8_t* Load(const uint8_t* buffer) override;
+    uint8_t* Save(uint8_t* dest, size_t room) const override;
+    const uint8_t* Load(const uint8_t* src, size_t size) override;
+    size_t RecordSize() const override;
     bool IsHit() override;
     void UpdateVertex() override;
     void SetEnable(bool enable) override;
@@ -31,6 +32,9 @@ protected:
     int32_t PressState() const override { return mOn ? (mEnable ? 7 : 9) : (mEnable ? 2 : 4); }
 
 private:
+    // The control type's part of the record, after the base's, written once for every direction.
+    template <class IO, class Self>
+    static bool Fields(IO& io, Self& self);
 
     int32_t mCells[10] = {};
     uint8_t mOn = 0;

@@ -16,17 +16,26 @@ bool CDIBImageCtrl::Initialize(const CtrlInfo* info) {
     return true;
 }
 
-uint8_t* CDIBImageCtrl::Save(uint8_t* p) {
-    p = CDIBBaseCtrl::Save(p);
-    std::memcpy(p, &mCell, sizeof mCell);
-    return p + sizeof mCell;
+template <class IO, class Self>
+bool CDIBImageCtrl::Fields(IO& io, Self& self) {
+    io.Field(self.mCell);
+    return io.Ok();
 }
 
-const uint8_t* CDIBImageCtrl::Load(const uint8_t* p) {
-    p = CDIBBaseCtrl::Load(p);
-    std::memcpy(&mCell, p, sizeof mCell);
+size_t CDIBImageCtrl::RecordSize() const {
+    return RecordSizeWith([this](auto& io) { return Fields(io, *this); });
+}
+
+uint8_t* CDIBImageCtrl::Save(uint8_t* dest, size_t room) const {
+    return SaveWith(dest, room, [this](auto& io) { return Fields(io, *this); });
+}
+
+const uint8_t* CDIBImageCtrl::Load(const uint8_t* src, size_t size) {
+    TracePush("CDIBImageCtrl::Load");
+    const uint8_t* end = LoadWith(src, size, [this](auto& io) { return Fields(io, *this); });
+    if (!end) return nullptr;
     UpdateVertex();
-    return p + sizeof mCell;
+    return end;
 }
 
 void CDIBImageCtrl::SetCell(int32_t cell) {

@@ -25,30 +25,35 @@ bool CDIBScrollCtrl::Initialize(const CtrlInfo* info) {
     return true;
 }
 
-uint8_t* CDIBScrollCtrl::Save(uint8_t* p) {
-    p = CDIBBaseCtrl::Save(p);
-    const int32_t v[] = {mState, mValue, mOrientation, mMinimum, mMaximum, mStartInset, mEndInset};
-    std::memcpy(p, mCells, sizeof mCells);
-    p += sizeof mCells;
-    std::memcpy(p, v, sizeof v);
-    return p + sizeof v;
+template <class IO, class Self>
+bool CDIBScrollCtrl::Fields(IO& io, Self& self) {
+    io.Field(self.mCells);
+    io.Field(self.mState);
+    io.Field(self.mValue);
+    io.Field(self.mOrientation);
+    io.Field(self.mMinimum);
+    io.Field(self.mMaximum);
+    io.Field(self.mStartInset);
+    io.Field(self.mEndInset);
+    return io.Ok();
 }
 
-const uint8_t* CDIBScrollCtrl::Load(const uint8_t* p) {
-    p = CDIBBaseCtrl::Load(p);
-    int32_t v[7];
-    std::memcpy(mCells, p, sizeof mCells);
-    p += sizeof mCells;
-    std::memcpy(v, p, sizeof v);
-    mState = v[0] >= 0 && v[0] <= 4 ? v[0] : RestState();
-    mOrientation = v[2];
-    mMinimum = v[3];
-    mMaximum = v[4];
-    mStartInset = v[5];
-    mEndInset = v[6];
-    mValue = Clamp(v[1]);
+size_t CDIBScrollCtrl::RecordSize() const {
+    return RecordSizeWith([this](auto& io) { return Fields(io, *this); });
+}
+
+uint8_t* CDIBScrollCtrl::Save(uint8_t* dest, size_t room) const {
+    return SaveWith(dest, room, [this](auto& io) { return Fields(io, *this); });
+}
+
+const uint8_t* CDIBScrollCtrl::Load(const uint8_t* src, size_t size) {
+    TracePush("CDIBScrollCtrl::Load");
+    const uint8_t* end = LoadWith(src, size, [this](auto& io) { return Fields(io, *this); });
+    if (!end) return nullptr;
+    if (mState < 0 || mState > 4) mState = RestState();
+    mValue = Clamp(mValue);
     UpdateVertex();
-    return p + sizeof v;
+    return end;
 }
 
 int32_t CDIBScrollCtrl::Clamp(int32_t value) const {

@@ -10,8 +10,9 @@ public:
     explicit CDIBScrollCtrl(CBaseGame* owner) : CDIBBaseCtrl(owner) {}
 
     bool Initialize(const CtrlInfo* info) override;
-    uint8_t* Save(uint8_t* buffer) override;
-    const uint8_t* Load(const uint8_t* buffer) override;
+    uint8_t* Save(uint8_t* dest, size_t room) const override;
+    const uint8_t* Load(const uint8_t* src, size_t size) override;
+    size_t RecordSize() const override;
     bool IsHit() override;
     void UpdateVertex() override;
     void SetEnable(bool enable) override;
@@ -39,6 +40,9 @@ protected:
     int32_t PressState() const override { return mEnable ? 2 : 4; }
 
 private:
+    // The control type's part of the record, after the base's, written once for every direction.
+    template <class IO, class Self>
+    static bool Fields(IO& io, Self& self);
     int32_t Clamp(int32_t value) const;
     // One step toward the maximum (+1) or the minimum (-1), never past the end.
     bool Step(int32_t toward);

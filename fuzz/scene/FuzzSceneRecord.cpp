@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/Record.h"
 #include "scene/DIBCamera.h"
 #include "scene/DIBSnrAction.h"
 #include "scene/DIBSnrLayer.h"
@@ -63,14 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> record = valid;
     size_t at = 1;
     if (size >= at + 4) {
-        const uint32_t cut = static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
-                             static_cast<uint32_t>(data[at + 2]) << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
-        record.resize(std::min<size_t>(record.size(), cut));
+        record.resize(std::min<size_t>(record.size(), ReadLE32(data + at)));
         at += 4;
     }
     for (; at + 4 <= size && !record.empty(); at += 4) {
-        const size_t offset = (static_cast<size_t>(data[at]) | static_cast<size_t>(data[at + 1]) << 8 |
-                               static_cast<size_t>(data[at + 2]) << 16) % record.size();
+        const size_t offset = (ReadLE32(data + at) & 0xFFFFFFu) % record.size();
         record[offset] = data[at + 3];
     }
     vv.Load(record.data(), record.size());

@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "graphics/sprite/MgdFormat.h"
 #include "platform/Sjis.h"
@@ -23,15 +24,6 @@ const char kFormatError[] = "\x83t\x83H\x81[\x83}\x83" "b\x83g\x83G\x83\x89\x81[
 const char kCreateError[] = "\x83" "C\x83\x81\x81[\x83W\x8D\xEC\x90\xAC\x8E\xB8\x94s";             // イメージ作成失敗
 const char kDecodeError[] = "\x83" "f\x83R\x81[\x83h\x8E\xB8\x94s";                                // デコード失敗
 const char kCellError[] = "\x83X\x83v\x83\x89\x83" "C\x83g\x97v\x91" "f\x90\x94\x83G\x83\x89\x81[";  // スプライト要素数エラー
-
-uint16_t GetU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t GetU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 static_assert(std::endian::native == std::endian::little, "pixel words are stored as they lie in memory");
 
@@ -153,24 +145,24 @@ bool CDIBSprite::Read(CFileJoin* archive, const char* name) {
 bool CDIBSprite::ReadMemory(const char* name, const uint8_t* data, size_t size) {
     TracePush("CDIBSprite::ReadMemory");
     SetName(name);
-    const uint16_t type = size >= kMgdHeaderSize ? GetU16(data + kMgdTypeOffset) : 0;
+    const uint16_t type = size >= kMgdHeaderSize ? ReadLE16(data + kMgdTypeOffset) : 0;
     if (size < kMgdHeaderSize || (type >= 2 && type <= 5)) {
         TracePush(kFormatError);
         return false;
     }
-    const int32_t width = GetU16(data + kMgdWidthOffset), height = GetU16(data + kMgdHeightOffset);
+    const int32_t width = ReadLE16(data + kMgdWidthOffset), height = ReadLE16(data + kMgdHeightOffset);
     // Release first: an image is created only once between releases.
     Release();
     if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMgdMaxPixels || !Create(width, height)) {
         TracePush(kCreateError);
         return false;
     }
-    const uint32_t dataSize = GetU32(data + kMgdDataSizeOffset);
+    const uint32_t dataSize = ReadLE32(data + kMgdDataSizeOffset);
     const uint8_t* encoded = data + kMgdHeaderSize;
     const uint8_t* end = data + size;
     const uint8_t* decoded = nullptr;
     if (dataSize <= static_cast<size_t>(end - encoded)) {
-        decoded = DecodeMain(GetU16(data + kMgdEncodingOffset), mpPixels, width, height, encoded, dataSize);
+        decoded = DecodeMain(ReadLE16(data + kMgdEncodingOffset), mpPixels, width, height, encoded, dataSize);
     }
     if (!decoded) {
         TracePush(kDecodeError);
@@ -186,14 +178,14 @@ bool CDIBSprite::ReadMemory(const char* name, const uint8_t* data, size_t size) 
 bool CDIBSprite::ReadCells(const uint8_t* at, const uint8_t* end) {
     if (static_cast<size_t>(end - at) < kMgdCellGap + 4) return false;
     at += kMgdCellGap;
-    const uint16_t count = GetU16(at), values = GetU16(at + 2);
+    const uint16_t count = ReadLE16(at), values = ReadLE16(at + 2);
     at += 4;
     if (values != 4 && values != 6) return false;
     if (static_cast<size_t>(count) * values * 2 > static_cast<size_t>(end - at)) return false;
     if (!InitSprtInfo(count, values)) return false;
     for (uint16_t i = 0; i < count; ++i) {
         int16_t* cell = GetCell(i);
-        for (uint16_t v = 0; v < values; ++v, at += 2) cell[v] = static_cast<int16_t>(GetU16(at));
+        for (uint16_t v = 0; v < values; ++v, at += 2) cell[v] = static_cast<int16_t>(ReadLE16(at));
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "graphics/sprite/DIBSprite.h"
 
@@ -16,11 +17,6 @@ namespace {
 // "ＲＧＢ展開に失敗": a colour code with both top bits set, skipped.
 const char kBadColourCode[] = "\x82q\x82" "f\x82" "a\x93W\x8AJ\x82\xC9\x8E\xB8\x94s";
 
-uint32_t GetU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 uint32_t Bgr(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
 }
@@ -28,7 +24,7 @@ uint32_t Bgr(const uint8_t* p) {
 // Takes one section (a u32 length and that many bytes) from [p, end).
 bool TakeSection(const uint8_t*& p, const uint8_t* end, const uint8_t*& sectionEnd) {
     if (end - p < 4) return false;
-    const uint32_t length = GetU32(p);
+    const uint32_t length = ReadLE32(p);
     p += 4;
     if (length > static_cast<size_t>(end - p)) return false;
     sectionEnd = p + length;
@@ -86,7 +82,7 @@ const uint8_t* CDIBSprite::ExecDecodeSGD(uint32_t* pixels, size_t count, const u
     size_t at = 0;
     while (p < alphaEnd) {
         if (alphaEnd - p < 2) return nullptr;
-        const uint32_t word = static_cast<uint32_t>(p[0] | p[1] << 8);
+        const uint32_t word = ReadLE16(p);
         p += 2;
         if (word & 0x8000) {
             const size_t n = (word & 0x7FFF) + 1;
@@ -133,7 +129,7 @@ const uint8_t* CDIBSprite::ExecDecodeSGD(uint32_t* pixels, size_t count, const u
                 if (2 * n > left || n > count - at) return nullptr;
                 uint32_t c = at > 0 ? pixels[at - 1] & 0x00FFFFFFu : 0;
                 for (size_t k = 0; k < n; ++k, p += 2) {
-                    c = ApplyDelta(c, static_cast<uint32_t>(p[0] | p[1] << 8));
+                    c = ApplyDelta(c, ReadLE16(p));
                     pixels[at + k] |= c;
                 }
                 at += n;

@@ -8,18 +8,14 @@
 #include <cstring>
 #include <limits>
 
+#include "base/Record.h"
 #include "graphics/sprite/MgdFormat.h"
 
 namespace {
 
-void PutU16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
-    out[at] = static_cast<uint8_t>(v);
-    out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
+void PutU16(std::vector<uint8_t>& out, size_t at, uint16_t v) { WriteLE16(out.data() + at, v); }
 
-void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
+void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) { WriteLE32(out.data() + at, v); }
 
 void AppendU16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/Record.h"
 #include "base/Trace.h"
 #include "graphics/sprite/DIBSprite.h"
 #include "platform/Sjis.h"
@@ -47,10 +48,8 @@ void CSpriteCache::Release() {
 
 int32_t CSpriteCache::CmpDWORD8(const uint8_t* a, const uint8_t* b) {
     for (size_t i = 0; i < kKeySize; i += 4) {
-        const uint32_t wa = static_cast<uint32_t>(a[i]) | static_cast<uint32_t>(a[i + 1]) << 8 |
-                            static_cast<uint32_t>(a[i + 2]) << 16 | static_cast<uint32_t>(a[i + 3]) << 24;
-        const uint32_t wb = static_cast<uint32_t>(b[i]) | static_cast<uint32_t>(b[i + 1]) << 8 |
-                            static_cast<uint32_t>(b[i + 2]) << 16 | static_cast<uint32_t>(b[i + 3]) << 24;
+        const uint32_t wa = ReadLE32(a + i);
+        const uint32_t wb = ReadLE32(b + i);
         if (wa != wb) return wa < wb ? -1 : 1;
     }
     return 0;

@@ -406,6 +406,39 @@ TEST(SnrBuffer, ReadStateRecord) {
     EXPECT_FALSE(other.buf.IsLoaded());
 }
 
+TEST(SnrBuffer, AReadStateWithAReturnStackComesBackByteForByteAndEveryCutIsRefused) {
+    Reader r;
+    r.buf.files["START"] = Compile("MOV 1, 1\n+here\nMOV 2, 2\nEND\n");
+    ASSERT_TRUE(r.buf.Read("START"));
+    r.buf.NextCommand();
+    std::vector<uint8_t> record(CSnrBuffer::kStateRecordSize + 8);
+    ASSERT_NE(r.buf.Save(record.data(), CSnrBuffer::kStateRecordSize), nullptr);
+    snr::WriteI32(record.data() + 68, 2);
+    snr::WriteI32(record.data() + 72, 0x11223344);
+    snr::WriteI32(record.data() + 76, -5);
+
+    Reader other;
+    other.buf.files = r.buf.files;
+    ASSERT_EQ(other.buf.Load(record.data(), record.size()), record.data() + record.size());
+    std::vector<uint8_t> again(record.size() + 4, 0xEE);
+    ASSERT_EQ(other.buf.Save(again.data(), again.size()), again.data() + record.size());
+    EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.begin() + static_cast<std::ptrdiff_t>(record.size())), record);
+    EXPECT_EQ(other.buf.Save(again.data(), record.size() - 1), nullptr) << "no room for the last entry";
+
+    // A cut record is refused before anything is re-read: the reader keeps its scenario and place.
+    Reader third;
+    third.buf.files["OTHER"] = Compile("MOV 3, 3\nEND\n");
+    third.buf.files["START"] = r.buf.files["START"];
+    ASSERT_TRUE(third.buf.Read("OTHER"));
+    const int32_t pos = third.buf.GetPos();
+    for (size_t cut = 0; cut < record.size(); ++cut) {
+        std::vector<uint8_t> part(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_EQ(third.buf.Load(part.data(), part.size()), nullptr) << cut;
+    }
+    EXPECT_STREQ(third.buf.GetName(), "OTHER");
+    EXPECT_EQ(third.buf.GetPos(), pos);
+}
+
 TEST(SnrBuffer, ReadWithoutArchiveFails) {
     CSnrBuffer buf;
     buf.Initialize();

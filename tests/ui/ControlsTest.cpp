@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/MainWindow.h"
+#include "base/Record.h"
 #include "graphics/image/DIBImage.h"
 #include "input/Input.h"
 #include "platform/headless/HeadlessSystem.h"
@@ -290,6 +291,99 @@ TEST_F(Controls, PartsImageWithTooFewCellsDrawsNothing) {
     ASSERT_NE(button, nullptr);
     engine.RunFrames(2);
     EXPECT_EQ(Shown(705, 555), 0x202020u) << "the background stays";
+}
+
+// The state records of the four control types.
+std::vector<uint8_t> Saved(const CDIBBaseCtrl* ctrl) {
+    std::vector<uint8_t> out(ctrl->RecordSize());
+    EXPECT_EQ(ctrl->Save(out.data(), out.size()), out.data() + out.size());
+    return out;
+}
+
+TEST_F(Controls, StateRecordsKeepTheirLayoutAndComeBackWhole) {
+    engine.RunFrames(3);
+    Check()->SetCheck(true);
+    Scroll()->SetScrollPos(42);
+    Button(0)->SetPos(123, -4);
+    // Names, type at 512, then the fields in their order; each type's own fields after the base's 5666 bytes.
+    struct Layout {
+        int32_t id;
+        int32_t type;
+        size_t size;
+    } layouts[] = {{0, kCtrlButton, 5666 + 20 + 4 + 1},
+                   {2, kCtrlCheck, 5666 + 40 + 4 + 1},
+                   {3, kCtrlScroll, 5666 + 40 + 7 * 4},
+                   {4, kCtrlImage, 5666 + 4}};
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.id);
+        CDIBBaseCtrl* ctrl = screen->GetCtrl(l.id);
+        ASSERT_EQ(ctrl->RecordSize(), l.size);
+        std::vector<uint8_t> buf(l.size + 8, 0xEE);
+        ASSERT_EQ(ctrl->Save(buf.data(), buf.size()), buf.data() + l.size);
+        EXPECT_STREQ(reinterpret_cast<const char*>(buf.data()), "TEST_P");
+        EXPECT_STREQ(reinterpret_cast<const char*>(buf.data() + 256), "TEST_C.BMP");
+        EXPECT_EQ(ReadLE32(buf.data() + 512), static_cast<uint32_t>(l.type));
+        EXPECT_EQ(ReadLE32(buf.data() + 516), static_cast<uint32_t>(l.id));
+        int32_t x, y;
+        ctrl->GetPos(x, y);
+        EXPECT_EQ(static_cast<int32_t>(ReadLE32(buf.data() + 526)), x);
+        EXPECT_EQ(static_cast<int32_t>(ReadLE32(buf.data() + 530)), y);
+        for (size_t i = l.size; i < buf.size(); ++i) ASSERT_EQ(buf[i], 0xEE) << "written past the record at " << i;
+        std::vector<uint8_t> tight(l.size - 1, 0xEE);
+        EXPECT_EQ(ctrl->Save(tight.data(), tight.size()), nullptr) << "one byte short";
+
+        // Read back unchanged, it writes the same bytes again.
+        const std::vector<uint8_t> before = Saved(ctrl);
+        ASSERT_EQ(ctrl->Load(before.data(), before.size()), before.data() + before.size());
+        EXPECT_EQ(Saved(ctrl), before);
+    }
+    EXPECT_EQ(static_cast<int32_t>(ReadLE32(Saved(Scroll()).data() + 5666 + 40 + 4)), 42) << "the scroll value";
+
+    // One button's record makes the other button its copy.
+    const std::vector<uint8_t> first = Saved(Button(0));
+    CDIBButtonCtrl* second = Button(1);
+    ASSERT_EQ(second->Load(first.data(), first.size()), first.data() + first.size());
+    int32_t x, y;
+    second->GetPos(x, y);
+    EXPECT_EQ(x, 123);
+    EXPECT_EQ(y, -4);
+    EXPECT_EQ(second->GetCtrlID(), 0) << "its id too";
+    EXPECT_EQ(Saved(second), first);
+}
+
+TEST_F(Controls, ShortOrForeignStateRecordsAreRefusedAndChangeNothing) {
+    engine.RunFrames(3);
+    Check()->SetCheck(true);
+    Scroll()->SetScrollPos(42);
+    // Cuts inside the names, at and inside the type, inside the jump table,
+    // at the base's end, and one byte short of each whole record.
+    const size_t cuts[] = {0, 1, 255, 256, 511, 512, 515, 516, 600, 5665, 5666, 5667};
+    for (int32_t id : {0, 2, 3, 4}) {
+        CDIBBaseCtrl* ctrl = screen->GetCtrl(id);
+        const std::vector<uint8_t> before = Saved(ctrl);
+        std::vector<size_t> all(std::begin(cuts), std::end(cuts));
+        all.push_back(before.size() - 1);
+        for (size_t cut : all) {
+            if (cut >= before.size()) continue;
+            SCOPED_TRACE(testing::Message() << "control " << id << ", " << cut << " bytes");
+            // A record of a save file shorter than the control's, in a buffer of exactly its size.
+            std::vector<uint8_t> part(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(cut));
+            // The same names and type, but fields that would change the control if they were read.
+            for (size_t i = 516; i < part.size(); ++i) part[i] ^= 0x5A;
+            EXPECT_EQ(ctrl->Load(part.data(), part.size()), nullptr);
+            EXPECT_EQ(Saved(ctrl), before) << "the control is unchanged";
+        }
+        EXPECT_EQ(ctrl->Load(nullptr, before.size()), nullptr);
+    }
+
+    // A record of another control type is refused, even when it is long enough.
+    const std::vector<uint8_t> check = Saved(Check());
+    const std::vector<uint8_t> button = Saved(Button(0));
+    EXPECT_EQ(Button(0)->Load(check.data(), check.size()), nullptr);
+    EXPECT_EQ(Saved(Button(0)), button);
+    const std::vector<uint8_t> scroll = Saved(Scroll());
+    EXPECT_EQ(Check()->Load(scroll.data(), scroll.size()), nullptr);
+    EXPECT_EQ(Saved(Check()), check);
 }
 
 }  // namespace
