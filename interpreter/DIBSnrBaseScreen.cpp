@@ -4,6 +4,7 @@
 
 #include "interpreter/DIBSnrBaseScreen.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -243,6 +244,14 @@ struct HandlerIndex {
 };
 constexpr HandlerIndex kHandlerIndex;
 
+constexpr auto kHandledIds = [] {
+    std::array<int16_t, std::size(kHandlers)> ids{};
+    for (size_t i = 0; i < ids.size(); ++i) ids[i] = kHandlers[i].id;
+    return ids;
+}();
+
+std::span<const int16_t> CDIBSnrBaseScreen::HandledCommands() { return kHandledIds; }
+
 void CDIBSnrBaseScreen::Dispatch(int16_t id) {
     FetchParams();
     const uint8_t row = id >= 0 && id <= snr::kCmdEND ? kHandlerIndex.row[id] : 0;
@@ -252,8 +261,10 @@ void CDIBSnrBaseScreen::Dispatch(int16_t id) {
 
 void CDIBSnrBaseScreen::FetchParams() {
     mParamCount = 0;
+    mParamKinds.clear();
     for (const uint8_t* p = mpBuffer->GetParam(); p; p = mpBuffer->NextParam(p)) {
         if (mParamCount < kParamCache) mParamPtr[mParamCount] = p;
+        mParamKinds += mpBuffer->IsStringParam(p) ? 'S' : 'N';
         ++mParamCount;
     }
 }
@@ -311,20 +322,35 @@ const uint8_t* CDIBSnrBaseScreen::ParamBeyondCache(int32_t index) const {
 
 int32_t CDIBSnrBaseScreen::IntParam(int32_t index) const { return mpBuffer->GetValueParam(Param(index)); }
 
-bool CDIBSnrBaseScreen::CheckParams(const char* label, const char* kinds, const char* countLabel) {
-    const int32_t count = mParamCount;
-    if (count != static_cast<int32_t>(std::strlen(kinds))) {
-        ErrorNumParam(countLabel ? countLabel : label, count);
+snr::SnrMatch CDIBSnrBaseScreen::MatchParams() const {
+    const snr::SnrCommandInfo* info = snr::SnrFindCommand(mpBuffer->GetCmdID());
+    // Every handled command has an entry; without one there is nothing to hold the parameters to.
+    if (!info) return {snr::SnrMatch::Ok, -1, nullptr};
+    // Only a number can pick a variant; a string there is the common shapes' type error.
+    const int32_t at = info->variantParam;
+    int32_t variant = 0;
+    const bool known = at >= 0 && at < mParamCount && mParamKinds[at] == 'N';
+    if (known) variant = IntParam(at);
+    return snr::SnrMatchParams(*info, mParamKinds, known ? &variant : nullptr);
+}
+
+bool CDIBSnrBaseScreen::ReportParams(const snr::SnrMatch& match) {
+    const snr::SnrCommandInfo* info = snr::SnrFindCommand(mpBuffer->GetCmdID());
+    const snr::SnrParamError error = info ? snr::SnrParamErrorOf(*info, match) : snr::SnrParamError{};
+    switch (error.kind) {
+    case snr::SnrParamError::None:
+        return true;
+    case snr::SnrParamError::Count:
+        ErrorNumParam(error.label, mParamCount);
+        return false;
+    case snr::SnrParamError::Type:
+        ErrorTypeParam(error.label, error.param);
         return false;
     }
-    for (int32_t i = 0; i < count; ++i) {
-        if (kinds[i] != 'A' && (kinds[i] == 'S') != mpBuffer->IsStringParam(Param(i))) {
-            ErrorTypeParam(label, i + 1);
-            return false;
-        }
-    }
-    return true;
+    return false;
 }
+
+bool CDIBSnrBaseScreen::CheckParams() { return ReportParams(MatchParams()); }
 
 bool CDIBSnrBaseScreen::VarParam(const char* label, int32_t index, int32_t& var) {
     var = IntParam(index);

@@ -76,7 +76,7 @@ constexpr SnrCommandInfo kCommands[] = {
     {kCmdLS, "LS", kS},
     {kCmdJP, "JP", kJP},
     {kCmdONJP, "ONJP", kONJP},
-    {kCmdMOV, "MOV", kMOV},
+    {kCmdMOV, "MOV", kMOV, -1, {}, -1, "MOVE"},
     {kCmdIF, "IF", kIF},
     {kCmdATIMES, "ATIMES", kN},
     {kCmdAWAIT, "AWAIT", kAWAIT},
@@ -92,7 +92,7 @@ constexpr SnrCommandInfo kCommands[] = {
     {kCmdLYANTI, "LYANTI", kNN},
     {kCmdLYACTION, "LYACTION", kNN},
     {kCmdLYCAMSTATE, "LYCAMSTATE", kNNNNN},
-    {kCmdOVERLAP, "OVERLAP", kFirstNumber, 0, kOverlapVariants},
+    {kCmdOVERLAP, "OVERLAP", kFirstNumber, 0, kOverlapVariants, -1, nullptr, kTypeErrorNamesSecond},
     {kCmdCAMMOVE, "CAMMOVE", kCAMMOVE},
     {kCmdCURSOR, "CURSOR", kNA},
     {kCmdMOVIE, "MOVIE", kMOVIE},
@@ -109,7 +109,7 @@ constexpr SnrCommandInfo kCommands[] = {
     {kCmdSEWAIT, "SEWAIT", kNN},
     {kCmdSEREAD, "SEREAD", kNS},
     {kCmdSEFREE, "SEFREE", kN},
-    {kCmdMSG, "MSG", kMSG},
+    {kCmdMSG, "MSG", kMSG, -1, {}, -1, nullptr, kTypeErrorFirstIsCount},
     {kCmdMWO, "MWO", kNone},
     {kCmdMWC, "MWC", kNone},
     {kCmdSELECT, "SELECT", kSELECT, -1, {}, 2},
@@ -129,7 +129,7 @@ constexpr SnrCommandInfo kCommands[] = {
     {kCmdMESNAME, "MESNAME", kN},
     {kCmdMESVPLAY, "MESVPLAY", kNS},
     {kCmdMESVSTOP, "MESVSTOP", kNone},
-    {kCmdMESRUN, "MESRUN", kMESRUN},
+    {kCmdMESRUN, "MESRUN", kMESRUN, -1, {}, -1, nullptr, kTypeErrorFirstIsCount},
     {kCmdBLOGSAVEBEGIN, "BLOGSAVEBEGIN", kAnything},
     {kCmdBLOGSAVEEND, "BLOGSAVEEND", kAnything},
     {kCmdSELMAKE, "SELMAKE", kSELMAKE},
@@ -211,24 +211,65 @@ const SnrCommandInfo* SnrFindCommandByName(std::string_view name) {
     return nullptr;
 }
 
-SnrMatch SnrMatchParams(const SnrCommandInfo& command, std::string_view kinds, const int32_t* variantValue) {
-    std::span<const SnrShape> shapes = command.shapes;
-    if (variantValue && command.variantParam >= 0) {
-        for (const SnrVariant& v : command.variants) {
-            if (v.value == *variantValue) shapes = v.shapes;
-        }
-    }
+namespace {
+
+// The furthest first mismatch of `shapes` against `kinds`, or the shape that takes them.
+SnrMatch MatchShapes(std::span<const SnrShape> shapes, std::string_view kinds) {
+    const size_t count = kinds.size();
     SnrMatch best;
     for (const SnrShape& s : shapes) {
-        if (!s.TakesCount(kinds.size())) continue;
+        if (!s.TakesCount(count)) continue;
+        // Lengths once per shape: the interpreter checks every command it runs.
+        const size_t h = std::strlen(s.head), t = std::strlen(s.tail), g = std::strlen(s.group);
         size_t i = 0;
-        while (i < kinds.size() && SnrKindFits(s.KindAt(kinds.size(), i), kinds[i])) ++i;
-        if (i == kinds.size()) return {SnrMatch::Ok, -1, &s};
+        for (; i < count; ++i) {
+            const char want = i < h ? s.head[i] : i >= count - t ? s.tail[i - (count - t)] : s.group[(i - h) % g];
+            if (!SnrKindFits(want, kinds[i])) break;
+        }
+        if (i == count) return {SnrMatch::Ok, -1, &s};
         if (best.result == SnrMatch::BadCount || static_cast<int32_t>(i) > best.index) {
             best = {SnrMatch::BadKind, static_cast<int32_t>(i), nullptr};
         }
     }
     return best;
+}
+
+}  // namespace
+
+const SnrVariant* SnrFindVariant(const SnrCommandInfo& command, int32_t value) {
+    for (const SnrVariant& v : command.variants) {
+        if (v.value == value) return &v;
+    }
+    return nullptr;
+}
+
+SnrMatch SnrMatchParams(const SnrCommandInfo& command, std::string_view kinds, const int32_t* variantValue) {
+    const SnrMatch common = MatchShapes(command.shapes, kinds);
+    if (common.result != SnrMatch::Ok || !variantValue) return common;
+    const SnrVariant* variant = SnrFindVariant(command, *variantValue);
+    return variant ? MatchShapes(variant->shapes, kinds) : common;
+}
+
+SnrParamError SnrParamErrorOf(const SnrCommandInfo& command, const SnrMatch& match) {
+    const char* countLabel = command.countLabel ? command.countLabel : command.name;
+    switch (match.result) {
+    case SnrMatch::Ok:
+        return {};
+    case SnrMatch::BadCount:
+        return {SnrParamError::Count, countLabel, 0};
+    case SnrMatch::BadKind:
+        break;
+    }
+    switch (command.typeError) {
+    case kTypeErrorNamesSecond:
+        return {SnrParamError::Type, command.name, 2};
+    case kTypeErrorFirstIsCount:
+        if (match.index == 0) return {SnrParamError::Count, countLabel, 0};
+        break;
+    case kTypeErrorNamesFaulty:
+        break;
+    }
+    return {SnrParamError::Type, command.name, match.index + 1};
 }
 
 std::span<const SnrIfOperator> SnrIfOperators() { return kIfOperators; }

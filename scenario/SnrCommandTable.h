@@ -62,6 +62,13 @@ struct SnrShape {
     bool TakesCount(size_t count) const;
 };
 
+// Which parameter the interpreter's type error names.
+enum SnrTypeErrorRule : uint8_t {
+    kTypeErrorNamesFaulty,   // the first parameter of the wrong kind
+    kTypeErrorNamesSecond,   // parameter 2, whichever is wrong (OVERLAP)
+    kTypeErrorFirstIsCount,  // a wrong first parameter is a count error; a later one names itself (MSG, MESRUN)
+};
+
 // The shapes a command accepts when one of its parameters has a given value
 // (OVERLAP's effect, ACTMAKE's kind, SAVESAM's mode).
 struct SnrVariant {
@@ -77,6 +84,9 @@ struct SnrCommandInfo {
     std::span<const SnrVariant> variants = {};
     // The parameter that says how many parameters follow it (SELECT's choice count), or -1.
     int8_t countParam = -1;
+    // The label of the interpreter's count error when it is not the name (MOV's is "MOVE").
+    const char* countLabel = nullptr;
+    SnrTypeErrorRule typeError = kTypeErrorNamesFaulty;
 };
 
 // Every command, in increasing id order.
@@ -85,6 +95,9 @@ std::span<const SnrCommandInfo> SnrCommands();
 const SnrCommandInfo* SnrFindCommand(int16_t id);
 // The command named `name` (ASCII letters in any case), or nullptr.
 const SnrCommandInfo* SnrFindCommandByName(std::string_view name);
+
+// The variant of `command` that value `value` of its variant parameter picks, or nullptr.
+const SnrVariant* SnrFindVariant(const SnrCommandInfo& command, int32_t value);
 
 // The outcome of checking a parameter list against a command.
 struct SnrMatch {
@@ -95,10 +108,21 @@ struct SnrMatch {
 
 // Checks parameters whose kinds are given as 'N' (numeric) and 'S' (string)
 // letters. `variantValue` is the value of the command's variant parameter
-// when it is known (nullptr otherwise); a known value picks that variant's
-// shapes. A count no shape takes is BadCount; otherwise the furthest first
-// mismatch of the shapes that take the count is BadKind.
+// when it is known (nullptr otherwise). The command's own shapes are checked
+// first, so a fault in the parameters every variant shares is reported before
+// a variant's count; then a known value picks that variant's shapes. A count
+// no shape takes is BadCount; otherwise the furthest first mismatch of the
+// shapes that take the count is BadKind.
 SnrMatch SnrMatchParams(const SnrCommandInfo& command, std::string_view kinds, const int32_t* variantValue);
+
+// The interpreter's error box for a failed match: the count error or the type
+// error naming parameter `param` (from 1), labelled as the table says.
+struct SnrParamError {
+    enum Kind : uint8_t { None, Count, Type } kind = None;
+    const char* label = nullptr;
+    int32_t param = 0;
+};
+SnrParamError SnrParamErrorOf(const SnrCommandInfo& command, const SnrMatch& match);
 // True when a parameter of kind 'N' or 'S' fits the kind letter `want`.
 bool SnrKindFits(char want, char have);
 
