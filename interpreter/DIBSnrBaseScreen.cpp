@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "base/MainWindow.h"
 #include "base/Trace.h"
@@ -254,17 +256,17 @@ std::span<const int16_t> CDIBSnrBaseScreen::HandledCommands() { return kHandledI
 
 void CDIBSnrBaseScreen::Dispatch(int16_t id) {
     FetchParams();
+    mpCommand = snr::SnrFindCommand(id);
     const uint8_t row = id >= 0 && id <= snr::kCmdEND ? kHandlerIndex.row[id] : 0;
     if (row) (this->*kHandlers[row - 1].handler)();
     else MoveCmdUnknown();
 }
 
 void CDIBSnrBaseScreen::FetchParams() {
+    mpCommand = nullptr;
     mParamCount = 0;
-    mParamKinds.clear();
     for (const uint8_t* p = mpBuffer->GetParam(); p; p = mpBuffer->NextParam(p)) {
         if (mParamCount < kParamCache) mParamPtr[mParamCount] = p;
-        mParamKinds += mpBuffer->IsStringParam(p) ? 'S' : 'N';
         ++mParamCount;
     }
 }
@@ -322,20 +324,38 @@ const uint8_t* CDIBSnrBaseScreen::ParamBeyondCache(int32_t index) const {
 
 int32_t CDIBSnrBaseScreen::IntParam(int32_t index) const { return mpBuffer->GetValueParam(Param(index)); }
 
-snr::SnrMatch CDIBSnrBaseScreen::MatchParams() const {
-    const snr::SnrCommandInfo* info = snr::SnrFindCommand(mpBuffer->GetCmdID());
+const snr::SnrCommandInfo* CDIBSnrBaseScreen::Command() {
+    if (!mpCommand) mpCommand = snr::SnrFindCommand(mpBuffer->GetCmdID());
+    return mpCommand;
+}
+
+snr::SnrMatch CDIBSnrBaseScreen::MatchParams() {
+    const snr::SnrCommandInfo* info = Command();
     // Every handled command has an entry; without one there is nothing to hold the parameters to.
     if (!info) return {snr::SnrMatch::Ok, -1, nullptr};
+    // The kinds as the matcher reads them; long lists (ONJP, CAMMOVE) walk on past the cache.
+    char few[kParamCache];
+    std::string many;
+    char* kinds = few;
+    if (mParamCount > kParamCache) {
+        many.resize(static_cast<size_t>(mParamCount));
+        kinds = many.data();
+    }
+    const uint8_t* p = nullptr;
+    for (int32_t i = 0; i < mParamCount; ++i) {
+        p = i < kParamCache ? mParamPtr[i] : mpBuffer->NextParam(p);
+        kinds[i] = mpBuffer->IsStringParam(p) ? 'S' : 'N';
+    }
     // Only a number can pick a variant; a string there is the common shapes' type error.
     const int32_t at = info->variantParam;
     int32_t variant = 0;
-    const bool known = at >= 0 && at < mParamCount && mParamKinds[at] == 'N';
+    const bool known = at >= 0 && at < mParamCount && kinds[at] == 'N';
     if (known) variant = IntParam(at);
-    return snr::SnrMatchParams(*info, mParamKinds, known ? &variant : nullptr);
+    return snr::SnrMatchParams(*info, std::string_view(kinds, static_cast<size_t>(mParamCount)), known ? &variant : nullptr);
 }
 
 bool CDIBSnrBaseScreen::ReportParams(const snr::SnrMatch& match) {
-    const snr::SnrCommandInfo* info = snr::SnrFindCommand(mpBuffer->GetCmdID());
+    const snr::SnrCommandInfo* info = Command();
     const snr::SnrParamError error = info ? snr::SnrParamErrorOf(*info, match) : snr::SnrParamError{};
     switch (error.kind) {
     case snr::SnrParamError::None:
@@ -349,8 +369,6 @@ bool CDIBSnrBaseScreen::ReportParams(const snr::SnrMatch& match) {
     }
     return false;
 }
-
-bool CDIBSnrBaseScreen::CheckParams() { return ReportParams(MatchParams()); }
 
 bool CDIBSnrBaseScreen::VarParam(const char* label, int32_t index, int32_t& var) {
     var = IntParam(index);

@@ -7,15 +7,13 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 
+#include "scenario/SnrCommandTable.h"
 #include "ui/DIBBaseScreen.h"
 
 class CSnrBuffer;
 class CDIBSnrVVram;
-namespace snr {
-struct SnrMatch;
-}
+
 class CDIBSnrLayer;
 class CDIBSnrAction;
 struct EffectParam;
@@ -167,12 +165,17 @@ protected:
     // The current command's parameters against its entry in the command
     // table, the one the compiler checks scripts with. False after the count
     // or type error box the table's rules name.
-    bool CheckParams();
+    bool CheckParams() {
+        const snr::SnrMatch match = MatchParams();
+        return match.result == snr::SnrMatch::Ok || ReportParams(match);
+    }
     // The table's verdict on the current command's parameters, for a handler
     // that checks values of its own in order with the kinds.
-    snr::SnrMatch MatchParams() const;
+    snr::SnrMatch MatchParams();
     // The error box of a failed verdict; false after it, true for a match.
     bool ReportParams(const snr::SnrMatch& match);
+    // The current command's entry in the command table, or null.
+    const snr::SnrCommandInfo* Command();
     // Parameter `index` (0-based) of the current command; null past the last.
     const uint8_t* Param(int32_t index) const {
         return index >= 0 && index < mParamCount && index < kParamCache ? mParamPtr[index] : ParamBeyondCache(index);
@@ -219,6 +222,6 @@ protected:
     static constexpr int32_t kParamCache = 32;
     const uint8_t* mParamPtr[kParamCache] = {};
     int32_t mParamCount = 0;
-    // 'N' or 'S' for each parameter, as the command table's matcher reads them.
-    std::string mParamKinds;
+    // The current command's table entry, looked up when first asked for.
+    const snr::SnrCommandInfo* mpCommand = nullptr;
 };

@@ -227,7 +227,7 @@ bool CDIBSnrBaseScreen::MakeOverlapParam(EffectParam& param) {
     if (!snr::SnrFindVariant(*snr::SnrFindCommand(snr::kCmdOVERLAP), effect)) return true;
     int32_t at = 0;
     for (int32_t i = 1; i < count; ++i) {
-        if (mParamKinds[i] == 'S') {
+        if (mpBuffer->IsStringParam(Param(i))) {
             param.PutName(at, mpBuffer->GetStringParam(Param(i)));
         } else {
             int32_t value = IntParam(i);

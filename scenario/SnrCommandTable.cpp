@@ -159,24 +159,11 @@ constexpr SnrIfOperator kIfOperators[] = {
 
 }  // namespace
 
-bool SnrShape::TakesCount(size_t count) const {
-    const size_t fixed = std::strlen(head) + std::strlen(tail);
-    const size_t g = std::strlen(group);
-    if (count < fixed) return false;
-    const size_t rest = count - fixed;
-    if (g == 0) return rest == 0;
-    if (rest % g != 0) return false;
-    const size_t repeats = rest / g;
-    return repeats >= minRepeat && (maxRepeat == kRepeatMany || repeats <= maxRepeat);
-}
-
 char SnrShape::KindAt(size_t count, size_t index) const {
     if (!TakesCount(count) || index >= count) return 0;
-    const size_t h = std::strlen(head);
-    const size_t t = std::strlen(tail);
-    if (index < h) return head[index];
-    if (index >= count - t) return tail[index - (count - t)];
-    return group[(index - h) % std::strlen(group)];
+    if (index < headSize) return head[index];
+    if (index >= count - tailSize) return tail[index - (count - tailSize)];
+    return group[(index - headSize) % groupSize];
 }
 
 bool SnrKindFits(char want, char have) {
@@ -189,15 +176,23 @@ bool SnrKindFits(char want, char have) {
 
 std::span<const SnrCommandInfo> SnrCommands() { return kCommands; }
 
-const SnrCommandInfo* SnrFindCommand(int16_t id) {
-    size_t lo = 0, hi = std::size(kCommands);
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        if (kCommands[mid].id == id) return &kCommands[mid];
-        if (kCommands[mid].id < id) lo = mid + 1;
-        else hi = mid;
+namespace {
+
+// Row + 1 of each command id in the table (0: none), built with the table:
+// the interpreter looks up every command it runs.
+struct CommandIndex {
+    uint8_t row[kCmdEND + 1] = {};
+    constexpr CommandIndex() {
+        for (size_t i = 0; i < std::size(kCommands); ++i) row[kCommands[i].id] = static_cast<uint8_t>(i + 1);
     }
-    return nullptr;
+};
+constexpr CommandIndex kCommandIndex;
+
+}  // namespace
+
+const SnrCommandInfo* SnrFindCommand(int16_t id) {
+    const uint8_t row = id >= 0 && id <= kCmdEND ? kCommandIndex.row[id] : 0;
+    return row ? &kCommands[row - 1] : nullptr;
 }
 
 const SnrCommandInfo* SnrFindCommandByName(std::string_view name) {
@@ -219,12 +214,17 @@ SnrMatch MatchShapes(std::span<const SnrShape> shapes, std::string_view kinds) {
     SnrMatch best;
     for (const SnrShape& s : shapes) {
         if (!s.TakesCount(count)) continue;
-        // Lengths once per shape: the interpreter checks every command it runs.
-        const size_t h = std::strlen(s.head), t = std::strlen(s.tail), g = std::strlen(s.group);
+        // Head, repeated group, tail: the first parameter that does not fit stops the walk.
         size_t i = 0;
-        for (; i < count; ++i) {
-            const char want = i < h ? s.head[i] : i >= count - t ? s.tail[i - (count - t)] : s.group[(i - h) % g];
-            if (!SnrKindFits(want, kinds[i])) break;
+        while (i < s.headSize && SnrKindFits(s.head[i], kinds[i])) ++i;
+        if (i == s.headSize) {
+            const size_t groupEnd = count - s.tailSize;
+            for (size_t k = 0; i < groupEnd && SnrKindFits(s.group[k], kinds[i]); ++i) {
+                if (++k == s.groupSize) k = 0;
+            }
+            if (i == groupEnd) {
+                while (i < count && SnrKindFits(s.tail[i - groupEnd], kinds[i])) ++i;
+            }
         }
         if (i == count) return {SnrMatch::Ok, -1, &s};
         if (best.result == SnrMatch::BadCount || static_cast<int32_t>(i) > best.index) {

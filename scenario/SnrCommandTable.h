@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace snr {
@@ -50,16 +51,39 @@ constexpr uint8_t kRepeatMany = 255;
 // One accepted parameter list: the kinds of `head`, then those of `group`
 // repeated minRepeat..maxRepeat times (kRepeatMany: no limit), then `tail`.
 struct SnrShape {
-    const char* head = "";
-    const char* group = "";
-    uint8_t minRepeat = 0;
-    uint8_t maxRepeat = 0;
-    const char* tail = "";
+    constexpr SnrShape(const char* headKinds = "", const char* groupKinds = "", uint8_t minRepeats = 0,
+                       uint8_t maxRepeats = 0, const char* tailKinds = "")
+        : head(headKinds), group(groupKinds), minRepeat(minRepeats), maxRepeat(maxRepeats), tail(tailKinds),
+          headSize(Size(headKinds)), groupSize(Size(groupKinds)), tailSize(Size(tailKinds)) {}
+
+    const char* head;
+    const char* group;
+    uint8_t minRepeat;
+    uint8_t maxRepeat;
+    const char* tail;
+    // The lengths of head, group and tail, counted when the table is built:
+    // the interpreter matches every command it runs.
+    uint8_t headSize;
+    uint8_t groupSize;
+    uint8_t tailSize;
 
     // The kind letter of parameter `index` (0-based) in a list of `count`
     // parameters, or 0 when the shape does not take `count` parameters.
     char KindAt(size_t count, size_t index) const;
-    bool TakesCount(size_t count) const;
+    bool TakesCount(size_t count) const {
+        const size_t fixed = headSize + tailSize;
+        if (count < fixed) return false;
+        const size_t rest = count - fixed;
+        if (groupSize == 0) return rest == 0;
+        if (rest % groupSize != 0) return false;
+        const size_t repeats = rest / groupSize;
+        return repeats >= minRepeat && (maxRepeat == kRepeatMany || repeats <= maxRepeat);
+    }
+
+private:
+    static constexpr uint8_t Size(const char* kinds) {
+        return static_cast<uint8_t>(std::char_traits<char>::length(kinds));
+    }
 };
 
 // Which parameter the interpreter's type error names.
