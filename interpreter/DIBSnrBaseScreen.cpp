@@ -351,7 +351,8 @@ snr::SnrMatch CDIBSnrBaseScreen::MatchParams() {
     int32_t variant = 0;
     const bool known = at >= 0 && at < mParamCount && kinds[at] == 'N';
     if (known) variant = IntParam(at);
-    return snr::SnrMatchParams(*info, std::string_view(kinds, static_cast<size_t>(mParamCount)), known ? &variant : nullptr);
+    const std::string_view list(kinds, static_cast<size_t>(mParamCount));
+    return snr::SnrMatchParams(*info, list, known ? &variant : nullptr);
 }
 
 bool CDIBSnrBaseScreen::ReportParams(const snr::SnrMatch& match) {

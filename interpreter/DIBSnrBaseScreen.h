@@ -13,7 +13,6 @@
 
 class CSnrBuffer;
 class CDIBSnrVVram;
-
 class CDIBSnrLayer;
 class CDIBSnrAction;
 struct EffectParam;
@@ -222,6 +221,7 @@ protected:
     static constexpr int32_t kParamCache = 32;
     const uint8_t* mParamPtr[kParamCache] = {};
     int32_t mParamCount = 0;
-    // The current command's table entry, looked up when first asked for.
+    // The current command's table entry: found when the command is dispatched,
+    // or when first asked for after FetchParams alone.
     const snr::SnrCommandInfo* mpCommand = nullptr;
 };

@@ -7,7 +7,6 @@
 // checked: one outside its table is a fatal parameter error naming it.
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "base/MainWindow.h"

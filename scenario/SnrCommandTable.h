@@ -147,6 +147,7 @@ struct SnrParamError {
     int32_t param = 0;
 };
 SnrParamError SnrParamErrorOf(const SnrCommandInfo& command, const SnrMatch& match);
+
 // True when a parameter of kind 'N' or 'S' fits the kind letter `want`.
 bool SnrKindFits(char want, char have);
 

@@ -153,7 +153,8 @@ TEST(SnrCommandTable, ErrorBoxRules) {
     };
     for (const auto& c : cases) {
         const SnrCommandInfo& info = *SnrFindCommand(c.id);
-        const SnrParamError e = SnrParamErrorOf(info, SnrMatchParams(info, c.kinds, c.variant == -999 ? nullptr : &c.variant));
+        const int32_t* variant = c.variant == -999 ? nullptr : &c.variant;
+        const SnrParamError e = SnrParamErrorOf(info, SnrMatchParams(info, c.kinds, variant));
         EXPECT_EQ(e.kind, c.kind) << info.name << " " << c.kinds;
         if (c.kind == SnrParamError::None) continue;
         EXPECT_STREQ(e.label, c.label) << info.name << " " << c.kinds;
