@@ -4,8 +4,11 @@
 
 #include "interpreter/DIBSnrBaseScreen.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "base/MainWindow.h"
 #include "base/Trace.h"
@@ -243,14 +246,24 @@ struct HandlerIndex {
 };
 constexpr HandlerIndex kHandlerIndex;
 
+constexpr auto kHandledIds = [] {
+    std::array<int16_t, std::size(kHandlers)> ids{};
+    for (size_t i = 0; i < ids.size(); ++i) ids[i] = kHandlers[i].id;
+    return ids;
+}();
+
+std::span<const int16_t> CDIBSnrBaseScreen::HandledCommands() { return kHandledIds; }
+
 void CDIBSnrBaseScreen::Dispatch(int16_t id) {
     FetchParams();
+    mpCommand = snr::SnrFindCommand(id);
     const uint8_t row = id >= 0 && id <= snr::kCmdEND ? kHandlerIndex.row[id] : 0;
     if (row) (this->*kHandlers[row - 1].handler)();
     else MoveCmdUnknown();
 }
 
 void CDIBSnrBaseScreen::FetchParams() {
+    mpCommand = nullptr;
     mParamCount = 0;
     for (const uint8_t* p = mpBuffer->GetParam(); p; p = mpBuffer->NextParam(p)) {
         if (mParamCount < kParamCache) mParamPtr[mParamCount] = p;
@@ -311,19 +324,51 @@ const uint8_t* CDIBSnrBaseScreen::ParamBeyondCache(int32_t index) const {
 
 int32_t CDIBSnrBaseScreen::IntParam(int32_t index) const { return mpBuffer->GetValueParam(Param(index)); }
 
-bool CDIBSnrBaseScreen::CheckParams(const char* label, const char* kinds, const char* countLabel) {
-    const int32_t count = mParamCount;
-    if (count != static_cast<int32_t>(std::strlen(kinds))) {
-        ErrorNumParam(countLabel ? countLabel : label, count);
+const snr::SnrCommandInfo* CDIBSnrBaseScreen::Command() {
+    if (!mpCommand) mpCommand = snr::SnrFindCommand(mpBuffer->GetCmdID());
+    return mpCommand;
+}
+
+snr::SnrMatch CDIBSnrBaseScreen::MatchParams() {
+    const snr::SnrCommandInfo* info = Command();
+    // Every handled command has an entry; without one there is nothing to hold the parameters to.
+    if (!info) return {snr::SnrMatch::Ok, -1, nullptr};
+    // The kinds as the matcher reads them; long lists (ONJP, CAMMOVE) walk on past the cache.
+    char few[kParamCache];
+    std::string many;
+    char* kinds = few;
+    if (mParamCount > kParamCache) {
+        many.resize(static_cast<size_t>(mParamCount));
+        kinds = many.data();
+    }
+    const uint8_t* p = nullptr;
+    for (int32_t i = 0; i < mParamCount; ++i) {
+        p = i < kParamCache ? mParamPtr[i] : mpBuffer->NextParam(p);
+        kinds[i] = mpBuffer->IsStringParam(p) ? 'S' : 'N';
+    }
+    // Only a number can pick a variant; a string there is the common shapes' type error.
+    const int32_t at = info->variantParam;
+    int32_t variant = 0;
+    const bool known = at >= 0 && at < mParamCount && kinds[at] == 'N';
+    if (known) variant = IntParam(at);
+    const std::string_view list(kinds, static_cast<size_t>(mParamCount));
+    return snr::SnrMatchParams(*info, list, known ? &variant : nullptr);
+}
+
+bool CDIBSnrBaseScreen::ReportParams(const snr::SnrMatch& match) {
+    const snr::SnrCommandInfo* info = Command();
+    const snr::SnrParamError error = info ? snr::SnrParamErrorOf(*info, match) : snr::SnrParamError{};
+    switch (error.kind) {
+    case snr::SnrParamError::None:
+        return true;
+    case snr::SnrParamError::Count:
+        ErrorNumParam(error.label, mParamCount);
+        return false;
+    case snr::SnrParamError::Type:
+        ErrorTypeParam(error.label, error.param);
         return false;
     }
-    for (int32_t i = 0; i < count; ++i) {
-        if (kinds[i] != 'A' && (kinds[i] == 'S') != mpBuffer->IsStringParam(Param(i))) {
-            ErrorTypeParam(label, i + 1);
-            return false;
-        }
-    }
-    return true;
+    return false;
 }
 
 bool CDIBSnrBaseScreen::VarParam(const char* label, int32_t index, int32_t& var) {

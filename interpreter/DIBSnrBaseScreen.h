@@ -6,7 +6,9 @@
 // handlers that need the message window, the screen flow and the saves.
 
 #include <cstdint>
+#include <span>
 
+#include "scenario/SnrCommandTable.h"
 #include "ui/DIBBaseScreen.h"
 
 class CSnrBuffer;
@@ -61,6 +63,9 @@ public:
     virtual void ErrorTypeParam(const char* label, int32_t param);
     virtual void ErrorParam(const char* label, int32_t param);
     virtual void ErrorRead(const char* label, const char* file, bool fatal);
+
+    // The command ids that have a handler, in increasing order.
+    static std::span<const int16_t> HandledCommands();
 
     CSnrBuffer* GetBuffer() const { return mpBuffer; }
     CDIBSnrVVram* GetVVram() const { return mpVVram; }
@@ -156,10 +161,20 @@ protected:
     const uint8_t* ParamBeyondCache(int32_t index) const;
     // A command this class only passes over: advance, and stop the frame's run.
     void SkipCommand();
-    // The current command's parameters against `kinds` ('N' numeric, 'S'
-    // string, 'A' either, one letter per parameter): the count error (labelled
-    // `countLabel`) or the type error of the first wrong one. False after the box.
-    bool CheckParams(const char* label, const char* kinds, const char* countLabel = nullptr);
+    // The current command's parameters against its entry in the command
+    // table, the one the compiler checks scripts with. False after the count
+    // or type error box the table's rules name.
+    bool CheckParams() {
+        const snr::SnrMatch match = MatchParams();
+        return match.result == snr::SnrMatch::Ok || ReportParams(match);
+    }
+    // The table's verdict on the current command's parameters, for a handler
+    // that checks values of its own in order with the kinds.
+    snr::SnrMatch MatchParams();
+    // The error box of a failed verdict; false after it, true for a match.
+    bool ReportParams(const snr::SnrMatch& match);
+    // The current command's entry in the command table, or null.
+    const snr::SnrCommandInfo* Command();
     // Parameter `index` (0-based) of the current command; null past the last.
     const uint8_t* Param(int32_t index) const {
         return index >= 0 && index < mParamCount && index < kParamCache ? mParamPtr[index] : ParamBeyondCache(index);
@@ -206,4 +221,7 @@ protected:
     static constexpr int32_t kParamCache = 32;
     const uint8_t* mParamPtr[kParamCache] = {};
     int32_t mParamCount = 0;
+    // The current command's table entry: found when the command is dispatched,
+    // or when first asked for after FetchParams alone.
+    const snr::SnrCommandInfo* mpCommand = nullptr;
 };

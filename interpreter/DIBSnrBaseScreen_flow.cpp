@@ -51,7 +51,7 @@ void CDIBSnrBaseScreen::MoveCmdEND() {
 
 void CDIBSnrBaseScreen::MoveCmdLS() {
     TracePush("CDIBSnrBaseScreen::MoveCmdLS");
-    if (!CheckParams("LS", "S")) return;
+    if (!CheckParams()) return;
     const std::string name = mpBuffer->GetStringParam(Param(0));
     if (!mpBuffer->Read(name.c_str())) {
         // Without a script there is nothing left to run.
@@ -69,20 +69,15 @@ void CDIBSnrBaseScreen::MoveCmdLS() {
 
 void CDIBSnrBaseScreen::MoveCmdJP() {
     TracePush("CDIBSnrBaseScreen::MoveCmdJP");
-    if (!CheckParams("JP", "N")) return;
+    if (!CheckParams()) return;
     if (!JumpParam("JP", 0)) return;
     mContinue = 1;
 }
 
 void CDIBSnrBaseScreen::MoveCmdONJP() {
     TracePush("CDIBSnrBaseScreen::MoveCmdONJP");
+    if (!CheckParams()) return;
     const int32_t count = NumParams();
-    if (count < 2) {
-        ErrorNumParam("ONJP", count);
-        return;
-    }
-    const std::string kinds(static_cast<size_t>(count), 'N');
-    if (!CheckParams("ONJP", kinds.c_str())) return;
     const int32_t selector = IntParam(0);
     if (selector >= 0 && selector < count - 1) {
         if (!JumpParam("ONJP", selector + 1)) return;
@@ -94,8 +89,7 @@ void CDIBSnrBaseScreen::MoveCmdONJP() {
 
 void CDIBSnrBaseScreen::MoveCmdMOV() {
     TracePush("CDIBSnrBaseScreen::MoveCmdMOV");
-    // The count error has always called this command "MOVE".
-    if (!CheckParams("MOV", "NN", "MOVE")) return;
+    if (!CheckParams()) return;
     int32_t var;
     if (!VarParam("MOV", 0, var)) return;
     SetVar(var, IntParam(1));
@@ -105,36 +99,32 @@ void CDIBSnrBaseScreen::MoveCmdMOV() {
 
 void CDIBSnrBaseScreen::MoveCmdIF() {
     TracePush("CDIBSnrBaseScreen::MoveCmdIF");
+    snr::SnrMatch match = MatchParams();
     const int32_t count = NumParams();
-    if (count < 4 || (count - 1) % 3 != 0) {
-        ErrorNumParam("IF", count);
-        return;
-    }
-    // Check every parameter first, so a mistake is reported whatever the values.
     const int32_t conditions = (count - 1) / 3;
     // Most IFs test one or two conditions: keep their operators on the stack.
     int32_t fewOps[8];
     std::vector<int32_t> manyOps(conditions > 8 ? static_cast<size_t>(conditions) : 0);
     int32_t* ops = conditions > 8 ? manyOps.data() : fewOps;
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* p = Param(i);
-        const bool isOperator = i < count - 1 && i % 3 == 1;
-        const bool isString = mpBuffer->IsStringParam(p);
-        if (isOperator) {
-            if (isString) {
-                ops[i / 3] = snr::SnrFindIfOperator(mpBuffer->GetStringParam(p));
-                if (ops[i / 3] < 0) {
-                    ErrorTypeParam("IF", i + 1);
-                    return;
-                }
-            } else {
-                ops[i / 3] = mpBuffer->GetValueParam(p);
+    // An operator string IF does not know is a type error, reported in order
+    // with the wrong kinds before it; every operator is read before any
+    // condition is tested, so a mistake shows whatever the values.
+    if (match.result != snr::SnrMatch::BadCount) {
+        const int32_t checked = match.result == snr::SnrMatch::BadKind ? match.index : count;
+        for (int32_t c = 0; c < conditions && 3 * c + 1 < checked; ++c) {
+            const uint8_t* p = Param(3 * c + 1);
+            if (!mpBuffer->IsStringParam(p)) {
+                ops[c] = mpBuffer->GetValueParam(p);
+                continue;
             }
-        } else if (isString) {
-            ErrorTypeParam("IF", i + 1);
-            return;
+            ops[c] = snr::SnrFindIfOperator(mpBuffer->GetStringParam(p));
+            if (ops[c] < 0) {
+                match = {snr::SnrMatch::BadKind, 3 * c + 1, nullptr};
+                break;
+            }
         }
     }
+    if (!ReportParams(match)) return;
     bool all = true;
     for (int32_t c = 0; c < conditions && all; ++c) all = TestCondition(IntParam(3 * c), ops[c], IntParam(3 * c + 2));
     if (all) {
@@ -147,7 +137,7 @@ void CDIBSnrBaseScreen::MoveCmdIF() {
 
 void CDIBSnrBaseScreen::MoveCmdATIMES() {
     TracePush("CDIBSnrBaseScreen::MoveCmdATIMES");
-    if (!CheckParams("ATIMES", "N")) return;
+    if (!CheckParams()) return;
     const int32_t t = IntParam(0);
     mWaitLimit = t < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(t);
     mWaitElapsed = 0;
@@ -159,7 +149,7 @@ void CDIBSnrBaseScreen::MoveCmdATIMES() {
 void CDIBSnrBaseScreen::MoveCmdAWAIT() {
     TracePush("CDIBSnrBaseScreen::MoveCmdAWAIT");
     mContinue = 0;
-    if (!CheckParams("AWAIT", "NNNNNN")) return;
+    if (!CheckParams()) return;
     int32_t vars[5];
     for (int32_t i = 0; i < 5; ++i) {
         if (!VarParam("AWAIT", i + 1, vars[i])) return;
@@ -177,7 +167,7 @@ void CDIBSnrBaseScreen::MoveCmdAWAIT() {
 
 void CDIBSnrBaseScreen::MoveCmdRANDOM() {
     TracePush("CDIBSnrBaseScreen::MoveCmdRANDOM");
-    if (!CheckParams("RANDOM", "NNN")) return;
+    if (!CheckParams()) return;
     int32_t var;
     if (!VarParam("RANDOM", 0, var)) return;
     const int32_t a = IntParam(1), b = IntParam(2);
@@ -195,7 +185,7 @@ void CDIBSnrBaseScreen::MoveCmdRANDOM() {
 
 void CDIBSnrBaseScreen::MoveCmdCMPSTR() {
     TracePush("CDIBSnrBaseScreen::MoveCmdCMPSTR");
-    if (!CheckParams("CMPSTR", "SSN")) return;
+    if (!CheckParams()) return;
     // The reader's result buffer is shared: keep the first string before reading the second.
     const std::string first = mpBuffer->GetStringParam(Param(0));
     const std::string second = mpBuffer->GetStringParam(Param(1));
@@ -210,7 +200,7 @@ void CDIBSnrBaseScreen::MoveCmdCMPSTR() {
 
 void CDIBSnrBaseScreen::MoveCmdCHKSCEXEC() {
     TracePush("CDIBSnrBaseScreen::MoveCmdCHKSCEXEC");
-    if (!CheckParams("CHKSCEXEC", "N")) return;
+    if (!CheckParams()) return;
     int32_t var;
     if (!VarParam("CHKSCEXEC", 0, var)) return;
     CSaveData* save = SaveData();

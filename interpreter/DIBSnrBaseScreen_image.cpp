@@ -7,7 +7,6 @@
 // checked: one outside its table is a fatal parameter error naming it.
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "base/MainWindow.h"
@@ -21,6 +20,7 @@
 #include "save/SaveData.h"
 #include "interpreter/DIBSnrBaseScreen.h"
 #include "scenario/SnrBuffer.h"
+#include "scenario/SnrCommandTable.h"
 #include "transition/DIBOverlap.h"
 #include "transition/EffectParam.h"
 
@@ -33,21 +33,6 @@ constexpr int32_t kSystemCursors = 16;
 CDebugMonitor* Monitor() { return gpMainWindow ? &gpMainWindow->GetMonitor() : nullptr; }
 CSpriteCache* Cache() { return gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr; }
 CSaveData* SaveData() { return gpMainWindow ? gpMainWindow->GetSaveData() : nullptr; }
-
-// The kinds of OVERLAP's parameters for effect `effect` with `count`
-// parameters, as a CheckParams pattern; null when any list is taken (the
-// effect has no parameters of its own).
-const char* OverlapKinds(int32_t effect, int32_t count) {
-    switch (effect) {
-        case 0: case 1: case 10: case 11: return "NN";
-        case 2: return count == 5 ? "NNNSN" : "NNNS";
-        case 3: return "NNNS";
-        case 4: case 6: case 8: case 9: case 13: case 14: return "NNN";
-        case 5: return "NNSNNN";
-        case 7: return "NNNNNN";
-        default: return nullptr;
-    }
-}
 
 }  // namespace
 
@@ -75,7 +60,7 @@ bool CDIBSnrBaseScreen::SlotParam(const char* label, int32_t index, int32_t& slo
 
 void CDIBSnrBaseScreen::MoveCmdIMREAD() {
     TracePush("CDIBSnrBaseScreen::MoveCmdIMREAD");
-    if (!CheckParams("IMREAD", "NS")) return;
+    if (!CheckParams()) return;
     int32_t slot;
     if (!SlotParam("IMREAD", 0, slot)) return;
     const std::string name = mpBuffer->GetStringParam(Param(1));
@@ -94,7 +79,7 @@ void CDIBSnrBaseScreen::MoveCmdIMREAD() {
 
 void CDIBSnrBaseScreen::MoveCmdIMFREE() {
     TracePush("CDIBSnrBaseScreen::MoveCmdIMFREE");
-    if (!CheckParams("IMFREE", "N")) return;
+    if (!CheckParams()) return;
     int32_t slot;
     if (!SlotParam("IMFREE", 0, slot)) return;
     CSaveData* save = SaveData();
@@ -110,7 +95,7 @@ void CDIBSnrBaseScreen::MoveCmdIMFREE() {
 
 void CDIBSnrBaseScreen::MoveCmdLYIMAGE() {
     TracePush("CDIBSnrBaseScreen::MoveCmdLYIMAGE");
-    if (!CheckParams("LYIMAGE", "NA")) return;
+    if (!CheckParams()) return;
     CDIBSnrLayer* layer = LayerParam("LYIMAGE", 0);
     if (!layer) return;
     std::string name;
@@ -134,7 +119,7 @@ void CDIBSnrBaseScreen::MoveCmdLYIMAGE() {
 
 void CDIBSnrBaseScreen::MoveCmdLYPOS() {
     TracePush("CDIBSnrBaseScreen::MoveCmdLYPOS");
-    if (!CheckParams("LYPOS", "NNNN")) return;
+    if (!CheckParams()) return;
     CDIBSnrLayer* layer = LayerParam("LYPOS", 0);
     if (!layer) return;
     const int32_t x = IntParam(1), y = IntParam(2), z = IntParam(3);
@@ -146,7 +131,7 @@ void CDIBSnrBaseScreen::MoveCmdLYPOS() {
 
 void CDIBSnrBaseScreen::MoveCmdLYSIZE() {
     TracePush("CDIBSnrBaseScreen::MoveCmdLYSIZE");
-    if (!CheckParams("LYSIZE", "NNN")) return;
+    if (!CheckParams()) return;
     CDIBSnrLayer* layer = LayerParam("LYSIZE", 0);
     if (!layer) return;
     const int32_t w = IntParam(1), h = IntParam(2);
@@ -158,7 +143,7 @@ void CDIBSnrBaseScreen::MoveCmdLYSIZE() {
 
 void CDIBSnrBaseScreen::MoveCmdLYCOLOR() {
     TracePush("CDIBSnrBaseScreen::MoveCmdLYCOLOR");
-    if (!CheckParams("LYCOLOR", "NNNNN")) return;
+    if (!CheckParams()) return;
     CDIBSnrLayer* layer = LayerParam("LYCOLOR", 0);
     if (!layer) return;
     const int32_t c1 = IntParam(1), c2 = IntParam(2), c3 = IntParam(3), c4 = IntParam(4);
@@ -173,7 +158,7 @@ void CDIBSnrBaseScreen::MoveCmdLYCOLOR() {
 
 void CDIBSnrBaseScreen::MoveCmdLYBLEND() {
     TracePush("CDIBSnrBaseScreen::MoveCmdLYBLEND");
-    if (!CheckParams("LYBLEND", "NN")) return;
+    if (!CheckParams()) return;
     CDIBSnrLayer* layer = LayerParam("LYBLEND", 0);
     if (!layer) return;
     layer->SetBlend(IntParam(1) != 0 ? 1 : 0);
@@ -184,7 +169,7 @@ void CDIBSnrBaseScreen::MoveCmdLYBLEND() {
 
 void CDIBSnrBaseScreen::MoveCmdLYANTI() {
     TracePush("CDIBSnrBaseScreen::MoveCmdLYANTI");
-    if (!CheckParams("LYANTI", "NN")) return;
+    if (!CheckParams()) return;
     CDIBSnrLayer* layer = LayerParam("LYANTI", 0);
     if (!layer) return;
     layer->SetAnti(IntParam(1) != 0 ? 1 : 0);
@@ -195,7 +180,7 @@ void CDIBSnrBaseScreen::MoveCmdLYANTI() {
 
 void CDIBSnrBaseScreen::MoveCmdLYACTION() {
     TracePush("CDIBSnrBaseScreen::MoveCmdLYACTION");
-    if (!CheckParams("LYACTION", "NN")) return;
+    if (!CheckParams()) return;
     CDIBSnrLayer* layer = LayerParam("LYACTION", 0);
     if (!layer) return;
     // -1 is "no action"; any other number must address one of the actions.
@@ -212,7 +197,7 @@ void CDIBSnrBaseScreen::MoveCmdLYACTION() {
 
 void CDIBSnrBaseScreen::MoveCmdLYCAMSTATE() {
     TracePush("CDIBSnrBaseScreen::MoveCmdLYCAMSTATE");
-    if (!CheckParams("LYCAMSTATE", "NNNNN")) return;
+    if (!CheckParams()) return;
     CDIBSnrLayer* layer = LayerParam("LYCAMSTATE", 0);
     if (!layer) return;
     const uint8_t camera = IntParam(1) != 0 ? 1 : 0;
@@ -232,34 +217,16 @@ void CDIBSnrBaseScreen::MoveCmdLYCAMSTATE() {
 }
 
 bool CDIBSnrBaseScreen::MakeOverlapParam(EffectParam& param) {
+    if (!CheckParams()) return false;
     const int32_t count = NumParams();
-    if (count < 1) {
-        ErrorNumParam("OVERLAP", count);
-        return false;
-    }
-    // Every type error of this command names parameter 2.
-    if (mpBuffer->IsStringParam(Param(0))) {
-        ErrorTypeParam("OVERLAP", 2);
-        return false;
-    }
     const int32_t effect = IntParam(0);
     param = EffectParam{};
     param.type = static_cast<int32_t>(static_cast<uint32_t>(effect) + 1);
-    const char* kinds = OverlapKinds(effect, count);
-    if (!kinds) return true;
-    if (count != static_cast<int32_t>(std::strlen(kinds))) {
-        ErrorNumParam("OVERLAP", count);
-        return false;
-    }
-    for (int32_t i = 1; i < count; ++i) {
-        if ((kinds[i] == 'S') != mpBuffer->IsStringParam(Param(i))) {
-            ErrorTypeParam("OVERLAP", 2);
-            return false;
-        }
-    }
+    // An effect without parameters of its own takes any list and stores none of it.
+    if (!snr::SnrFindVariant(*snr::SnrFindCommand(snr::kCmdOVERLAP), effect)) return true;
     int32_t at = 0;
     for (int32_t i = 1; i < count; ++i) {
-        if (kinds[i] == 'S') {
+        if (mpBuffer->IsStringParam(Param(i))) {
             param.PutName(at, mpBuffer->GetStringParam(Param(i)));
         } else {
             int32_t value = IntParam(i);
@@ -303,12 +270,8 @@ void CDIBSnrBaseScreen::MoveCmdOVERLAP() {
 void CDIBSnrBaseScreen::MoveCmdCAMMOVE() {
     TracePush("CDIBSnrBaseScreen::MoveCmdCAMMOVE");
     if (Phase() == 0) {
+        if (!CheckParams()) return;
         const int32_t count = NumParams();
-        if (count < 6) {
-            ErrorNumParam("CAMMOVE", count);
-            return;
-        }
-        if (!CheckParams("CAMMOVE", std::string(static_cast<size_t>(count), 'N').c_str())) return;
         CDIBCamera* camera = IntParam(0) != 0 ? mpVVram->GetPrepCamera() : mpVVram->GetCamera();
         const int32_t keys = std::min((count - 2) / 4, CDIBCamera::kMaxKeys);
         camera->ResetMove();
@@ -334,7 +297,7 @@ void CDIBSnrBaseScreen::MoveCmdCAMMOVE() {
 
 void CDIBSnrBaseScreen::MoveCmdCURSOR() {
     TracePush("CDIBSnrBaseScreen::MoveCmdCURSOR");
-    if (!CheckParams("CURSOR", "NA")) return;
+    if (!CheckParams()) return;
     const int32_t index = IntParam(0);
     if (index < 0 || index > 255) {
         ErrorParam("CURSOR", 1);
@@ -357,32 +320,15 @@ void CDIBSnrBaseScreen::MoveCmdCURSOR() {
 
 void CDIBSnrBaseScreen::MoveCmdACTMAKE() {
     TracePush("CDIBSnrBaseScreen::MoveCmdACTMAKE");
+    if (!CheckParams()) return;
     const int32_t count = NumParams();
-    if (count < 2) {
-        ErrorNumParam("ACTMAKE", count);
+    const int32_t kind = IntParam(1);
+    if (!snr::SnrFindVariant(*snr::SnrFindCommand(snr::kCmdACTMAKE), kind)) {
+        // No such kind: nothing is defined.
+        mpBuffer->NextCommand();
+        mContinue = 1;
         return;
     }
-    for (int32_t i = 0; i < 2; ++i) {
-        if (mpBuffer->IsStringParam(Param(i))) {
-            ErrorTypeParam("ACTMAKE", i + 1);
-            return;
-        }
-    }
-    const int32_t kind = IntParam(1);
-    std::string kinds;
-    switch (kind) {
-        case 0: kinds = "NNNNN"; break;
-        case 1: kinds = std::string(static_cast<size_t>(std::max(count, 8)), 'N'); break;
-        case 2: kinds = "NNNNNNN"; break;
-        case 3: kinds = "NNNNNNS"; break;
-        case 4: kinds = count == 2 ? "NN" : "NNNNNN"; break;
-        default:
-            // No such kind: nothing is defined.
-            mpBuffer->NextCommand();
-            mContinue = 1;
-            return;
-    }
-    if (!CheckParams("ACTMAKE", kinds.c_str())) return;
     CDIBSnrAction* action = ActionParam("ACTMAKE", 0);
     if (!action) return;
 
@@ -445,7 +391,7 @@ void CDIBSnrBaseScreen::MoveCmdACTMAKE() {
 
 void CDIBSnrBaseScreen::MoveCmdACTFREE() {
     TracePush("CDIBSnrBaseScreen::MoveCmdACTFREE");
-    if (!CheckParams("ACTFREE", "N")) return;
+    if (!CheckParams()) return;
     CDIBSnrAction* action = ActionParam("ACTFREE", 0);
     if (!action) return;
     if (action->IsSetup()) {
@@ -471,28 +417,23 @@ void CDIBSnrBaseScreen::MoveCmdACTSTOP() {
 }
 
 void CDIBSnrBaseScreen::PlayActions(const char* label, bool play) {
-    const int32_t count = NumParams();
-    if (count < 1 || count > 10) {
-        ErrorNumParam(label, count);
-        return;
+    if (!CheckParams()) return;
+    // Every number is checked before any action starts or stops.
+    for (int32_t i = 0; i < NumParams(); ++i) {
+        if (!ActionParam(label, i)) return;
     }
-    if (!CheckParams(label, std::string(static_cast<size_t>(count), 'N').c_str())) return;
-    CDIBSnrAction* actions[10] = {};
-    for (int32_t i = 0; i < count; ++i) {
-        actions[i] = ActionParam(label, i);
-        if (!actions[i]) return;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        if (!actions[i]->IsSetup()) continue;
-        if (play) actions[i]->Play();
-        else actions[i]->Stop();
+    for (int32_t i = 0; i < NumParams(); ++i) {
+        CDIBSnrAction* action = ActionParam(label, i);
+        if (!action->IsSetup()) continue;
+        if (play) action->Play();
+        else action->Stop();
     }
     SkipCommand();
 }
 
 void CDIBSnrBaseScreen::MoveCmdSCREENACT() {
     TracePush("CDIBSnrBaseScreen::MoveCmdSCREENACT");
-    if (!CheckParams("SCREENACT", "N")) return;
+    if (!CheckParams()) return;
     const int32_t number = IntParam(0);
     if (number >= CDIBSnrVVram::kActions) {
         ErrorParam("SCREENACT", 1);

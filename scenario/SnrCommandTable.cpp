@@ -76,7 +76,7 @@ constexpr SnrCommandInfo kCommands[] = {
     {kCmdLS, "LS", kS},
     {kCmdJP, "JP", kJP},
     {kCmdONJP, "ONJP", kONJP},
-    {kCmdMOV, "MOV", kMOV},
+    {kCmdMOV, "MOV", kMOV, -1, {}, -1, "MOVE"},
     {kCmdIF, "IF", kIF},
     {kCmdATIMES, "ATIMES", kN},
     {kCmdAWAIT, "AWAIT", kAWAIT},
@@ -92,7 +92,7 @@ constexpr SnrCommandInfo kCommands[] = {
     {kCmdLYANTI, "LYANTI", kNN},
     {kCmdLYACTION, "LYACTION", kNN},
     {kCmdLYCAMSTATE, "LYCAMSTATE", kNNNNN},
-    {kCmdOVERLAP, "OVERLAP", kFirstNumber, 0, kOverlapVariants},
+    {kCmdOVERLAP, "OVERLAP", kFirstNumber, 0, kOverlapVariants, -1, nullptr, kTypeErrorNamesSecond},
     {kCmdCAMMOVE, "CAMMOVE", kCAMMOVE},
     {kCmdCURSOR, "CURSOR", kNA},
     {kCmdMOVIE, "MOVIE", kMOVIE},
@@ -109,7 +109,7 @@ constexpr SnrCommandInfo kCommands[] = {
     {kCmdSEWAIT, "SEWAIT", kNN},
     {kCmdSEREAD, "SEREAD", kNS},
     {kCmdSEFREE, "SEFREE", kN},
-    {kCmdMSG, "MSG", kMSG},
+    {kCmdMSG, "MSG", kMSG, -1, {}, -1, nullptr, kTypeErrorFirstIsCount},
     {kCmdMWO, "MWO", kNone},
     {kCmdMWC, "MWC", kNone},
     {kCmdSELECT, "SELECT", kSELECT, -1, {}, 2},
@@ -129,7 +129,7 @@ constexpr SnrCommandInfo kCommands[] = {
     {kCmdMESNAME, "MESNAME", kN},
     {kCmdMESVPLAY, "MESVPLAY", kNS},
     {kCmdMESVSTOP, "MESVSTOP", kNone},
-    {kCmdMESRUN, "MESRUN", kMESRUN},
+    {kCmdMESRUN, "MESRUN", kMESRUN, -1, {}, -1, nullptr, kTypeErrorFirstIsCount},
     {kCmdBLOGSAVEBEGIN, "BLOGSAVEBEGIN", kAnything},
     {kCmdBLOGSAVEEND, "BLOGSAVEEND", kAnything},
     {kCmdSELMAKE, "SELMAKE", kSELMAKE},
@@ -159,24 +159,11 @@ constexpr SnrIfOperator kIfOperators[] = {
 
 }  // namespace
 
-bool SnrShape::TakesCount(size_t count) const {
-    const size_t fixed = std::strlen(head) + std::strlen(tail);
-    const size_t g = std::strlen(group);
-    if (count < fixed) return false;
-    const size_t rest = count - fixed;
-    if (g == 0) return rest == 0;
-    if (rest % g != 0) return false;
-    const size_t repeats = rest / g;
-    return repeats >= minRepeat && (maxRepeat == kRepeatMany || repeats <= maxRepeat);
-}
-
 char SnrShape::KindAt(size_t count, size_t index) const {
     if (!TakesCount(count) || index >= count) return 0;
-    const size_t h = std::strlen(head);
-    const size_t t = std::strlen(tail);
-    if (index < h) return head[index];
-    if (index >= count - t) return tail[index - (count - t)];
-    return group[(index - h) % std::strlen(group)];
+    if (index < headSize) return head[index];
+    if (index >= count - tailSize) return tail[index - (count - tailSize)];
+    return group[(index - headSize) % groupSize];
 }
 
 bool SnrKindFits(char want, char have) {
@@ -189,15 +176,23 @@ bool SnrKindFits(char want, char have) {
 
 std::span<const SnrCommandInfo> SnrCommands() { return kCommands; }
 
-const SnrCommandInfo* SnrFindCommand(int16_t id) {
-    size_t lo = 0, hi = std::size(kCommands);
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        if (kCommands[mid].id == id) return &kCommands[mid];
-        if (kCommands[mid].id < id) lo = mid + 1;
-        else hi = mid;
+namespace {
+
+// Row + 1 of each command id in the table (0: none), built with the table:
+// the interpreter looks up every command it runs.
+struct CommandIndex {
+    uint8_t row[kCmdEND + 1] = {};
+    constexpr CommandIndex() {
+        for (size_t i = 0; i < std::size(kCommands); ++i) row[kCommands[i].id] = static_cast<uint8_t>(i + 1);
     }
-    return nullptr;
+};
+constexpr CommandIndex kCommandIndex;
+
+}  // namespace
+
+const SnrCommandInfo* SnrFindCommand(int16_t id) {
+    const uint8_t row = id >= 0 && id <= kCmdEND ? kCommandIndex.row[id] : 0;
+    return row ? &kCommands[row - 1] : nullptr;
 }
 
 const SnrCommandInfo* SnrFindCommandByName(std::string_view name) {
@@ -211,24 +206,70 @@ const SnrCommandInfo* SnrFindCommandByName(std::string_view name) {
     return nullptr;
 }
 
-SnrMatch SnrMatchParams(const SnrCommandInfo& command, std::string_view kinds, const int32_t* variantValue) {
-    std::span<const SnrShape> shapes = command.shapes;
-    if (variantValue && command.variantParam >= 0) {
-        for (const SnrVariant& v : command.variants) {
-            if (v.value == *variantValue) shapes = v.shapes;
-        }
-    }
+namespace {
+
+// The furthest first mismatch of `shapes` against `kinds`, or the shape that takes them.
+SnrMatch MatchShapes(std::span<const SnrShape> shapes, std::string_view kinds) {
+    const size_t count = kinds.size();
     SnrMatch best;
     for (const SnrShape& s : shapes) {
-        if (!s.TakesCount(kinds.size())) continue;
+        if (!s.TakesCount(count)) continue;
+        // Head, repeated group, tail: the first parameter that does not fit stops the walk.
         size_t i = 0;
-        while (i < kinds.size() && SnrKindFits(s.KindAt(kinds.size(), i), kinds[i])) ++i;
-        if (i == kinds.size()) return {SnrMatch::Ok, -1, &s};
+        while (i < s.headSize && SnrKindFits(s.head[i], kinds[i])) ++i;
+        if (i == s.headSize) {
+            const size_t groupEnd = count - s.tailSize;
+            for (size_t k = 0; i < groupEnd && SnrKindFits(s.group[k], kinds[i]); ++i) {
+                if (++k == s.groupSize) k = 0;
+            }
+            if (i == groupEnd) {
+                while (i < count && SnrKindFits(s.tail[i - groupEnd], kinds[i])) ++i;
+            }
+        }
+        if (i == count) return {SnrMatch::Ok, -1, &s};
         if (best.result == SnrMatch::BadCount || static_cast<int32_t>(i) > best.index) {
             best = {SnrMatch::BadKind, static_cast<int32_t>(i), nullptr};
         }
     }
     return best;
+}
+
+}  // namespace
+
+const SnrVariant* SnrFindVariant(const SnrCommandInfo& command, int32_t value) {
+    for (const SnrVariant& v : command.variants) {
+        if (v.value == value) return &v;
+    }
+    return nullptr;
+}
+
+SnrMatch SnrMatchParams(const SnrCommandInfo& command, std::string_view kinds, const int32_t* variantValue) {
+    const SnrMatch common = MatchShapes(command.shapes, kinds);
+    if (common.result != SnrMatch::Ok || !variantValue) return common;
+    const SnrVariant* variant = SnrFindVariant(command, *variantValue);
+    return variant ? MatchShapes(variant->shapes, kinds) : common;
+}
+
+SnrParamError SnrParamErrorOf(const SnrCommandInfo& command, const SnrMatch& match) {
+    const char* countLabel = command.countLabel ? command.countLabel : command.name;
+    switch (match.result) {
+    case SnrMatch::Ok:
+        return {};
+    case SnrMatch::BadCount:
+        return {SnrParamError::Count, countLabel, 0};
+    case SnrMatch::BadKind:
+        break;
+    }
+    switch (command.typeError) {
+    case kTypeErrorNamesSecond:
+        return {SnrParamError::Type, command.name, 2};
+    case kTypeErrorFirstIsCount:
+        if (match.index == 0) return {SnrParamError::Count, countLabel, 0};
+        break;
+    case kTypeErrorNamesFaulty:
+        break;
+    }
+    return {SnrParamError::Type, command.name, match.index + 1};
 }
 
 std::span<const SnrIfOperator> SnrIfOperators() { return kIfOperators; }

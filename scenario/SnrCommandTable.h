@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace snr {
@@ -50,16 +51,46 @@ constexpr uint8_t kRepeatMany = 255;
 // One accepted parameter list: the kinds of `head`, then those of `group`
 // repeated minRepeat..maxRepeat times (kRepeatMany: no limit), then `tail`.
 struct SnrShape {
-    const char* head = "";
-    const char* group = "";
-    uint8_t minRepeat = 0;
-    uint8_t maxRepeat = 0;
-    const char* tail = "";
+    constexpr SnrShape(const char* headKinds = "", const char* groupKinds = "", uint8_t minRepeats = 0,
+                       uint8_t maxRepeats = 0, const char* tailKinds = "")
+        : head(headKinds), group(groupKinds), minRepeat(minRepeats), maxRepeat(maxRepeats), tail(tailKinds),
+          headSize(Size(headKinds)), groupSize(Size(groupKinds)), tailSize(Size(tailKinds)) {}
+
+    const char* head;
+    const char* group;
+    uint8_t minRepeat;
+    uint8_t maxRepeat;
+    const char* tail;
+    // The lengths of head, group and tail, counted when the table is built:
+    // the interpreter matches every command it runs.
+    uint8_t headSize;
+    uint8_t groupSize;
+    uint8_t tailSize;
 
     // The kind letter of parameter `index` (0-based) in a list of `count`
     // parameters, or 0 when the shape does not take `count` parameters.
     char KindAt(size_t count, size_t index) const;
-    bool TakesCount(size_t count) const;
+    bool TakesCount(size_t count) const {
+        const size_t fixed = headSize + tailSize;
+        if (count < fixed) return false;
+        const size_t rest = count - fixed;
+        if (groupSize == 0) return rest == 0;
+        if (rest % groupSize != 0) return false;
+        const size_t repeats = rest / groupSize;
+        return repeats >= minRepeat && (maxRepeat == kRepeatMany || repeats <= maxRepeat);
+    }
+
+private:
+    static constexpr uint8_t Size(const char* kinds) {
+        return static_cast<uint8_t>(std::char_traits<char>::length(kinds));
+    }
+};
+
+// Which parameter the interpreter's type error names.
+enum SnrTypeErrorRule : uint8_t {
+    kTypeErrorNamesFaulty,   // the first parameter of the wrong kind
+    kTypeErrorNamesSecond,   // parameter 2, whichever is wrong (OVERLAP)
+    kTypeErrorFirstIsCount,  // a wrong first parameter is a count error; a later one names itself (MSG, MESRUN)
 };
 
 // The shapes a command accepts when one of its parameters has a given value
@@ -77,6 +108,9 @@ struct SnrCommandInfo {
     std::span<const SnrVariant> variants = {};
     // The parameter that says how many parameters follow it (SELECT's choice count), or -1.
     int8_t countParam = -1;
+    // The label of the interpreter's count error when it is not the name (MOV's is "MOVE").
+    const char* countLabel = nullptr;
+    SnrTypeErrorRule typeError = kTypeErrorNamesFaulty;
 };
 
 // Every command, in increasing id order.
@@ -85,6 +119,9 @@ std::span<const SnrCommandInfo> SnrCommands();
 const SnrCommandInfo* SnrFindCommand(int16_t id);
 // The command named `name` (ASCII letters in any case), or nullptr.
 const SnrCommandInfo* SnrFindCommandByName(std::string_view name);
+
+// The variant of `command` that value `value` of its variant parameter picks, or nullptr.
+const SnrVariant* SnrFindVariant(const SnrCommandInfo& command, int32_t value);
 
 // The outcome of checking a parameter list against a command.
 struct SnrMatch {
@@ -95,10 +132,22 @@ struct SnrMatch {
 
 // Checks parameters whose kinds are given as 'N' (numeric) and 'S' (string)
 // letters. `variantValue` is the value of the command's variant parameter
-// when it is known (nullptr otherwise); a known value picks that variant's
-// shapes. A count no shape takes is BadCount; otherwise the furthest first
-// mismatch of the shapes that take the count is BadKind.
+// when it is known (nullptr otherwise). The command's own shapes are checked
+// first, so a fault in the parameters every variant shares is reported before
+// a variant's count; then a known value picks that variant's shapes. A count
+// no shape takes is BadCount; otherwise the furthest first mismatch of the
+// shapes that take the count is BadKind.
 SnrMatch SnrMatchParams(const SnrCommandInfo& command, std::string_view kinds, const int32_t* variantValue);
+
+// The interpreter's error box for a failed match: the count error or the type
+// error naming parameter `param` (from 1), labelled as the table says.
+struct SnrParamError {
+    enum Kind : uint8_t { None, Count, Type } kind = None;
+    const char* label = nullptr;
+    int32_t param = 0;
+};
+SnrParamError SnrParamErrorOf(const SnrCommandInfo& command, const SnrMatch& match);
+
 // True when a parameter of kind 'N' or 'S' fits the kind letter `want`.
 bool SnrKindFits(char want, char have);
 

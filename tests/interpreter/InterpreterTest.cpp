@@ -194,13 +194,18 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NegativeVariable", "#5! -1, 1\n", "【MOV】パラメータが不正エラー(パラメータ：1番)"},
         ErrorCase{"IfCount", "#6! 1, 0, 1, 2, 3\n", "【IF】パラメータ数が不正エラー(パラメータ数：5個)"},
         ErrorCase{"IfOperator", "#6! 1, \"=<\", 1, 0\n", "【IF】パラメータタイプが不正エラー(パラメータ：2番)"},
+        ErrorCase{"IfOperatorBeforeAString", "#6! 1, \"=<\", \"x\", 0\n", "【IF】パラメータタイプが不正エラー(パラメータ：2番)"},
+        ErrorCase{"IfStringBeforeAnOperator", "#6! \"x\", \"=<\", 1, 0\n", "【IF】パラメータタイプが不正エラー(パラメータ：1番)"},
+        ErrorCase{"IfLaterOperator", "#6! 1, 0, 1, 2, \"?\", 3, 0\n", "【IF】パラメータタイプが不正エラー(パラメータ：5番)"},
+        ErrorCase{"OnjpLabelKind", "#4! 0, 1, \"x\"\n", "【ONJP】パラメータタイプが不正エラー(パラメータ：3番)"},
+        ErrorCase{"OnjpCount", "#4! 0\n", "【ONJP】パラメータ数が不正エラー(パラメータ数：1個)"},
         ErrorCase{"JumpOutside", "#3! 7\n", "【JP】パラメータが不正エラー(パラメータ：1番)"},
         ErrorCase{"Unknown", "#42! 1\n", "【未知のコマンド】コマンドシークエラー"},
         ErrorCase{"SetupEntryIsNoCommand", "#0 1, 2, 3\n", "【未知のコマンド】コマンドシークエラー"},
         ErrorCase{"MissingScenario", "LS \"NOWHERE\"\n", "【LS】読み込みエラー(ファイル名：NOWHERE)"},
         ErrorCase{"RunsOffTheEnd", "MOV 1, 2\n", "【END】シナリオがENDで終わっていません"},
         ErrorCase{"AwaitVariable", "#8! 0, 1, 2, 3, 4, 2000\n", "【AWAIT】パラメータが不正エラー(パラメータ：6番)"}),
-    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ErrorCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(Interpreter, EndClosesTheGameWithoutAQuestion) {
     Run("MOV 1, 5\nEND\n", kFirstCommandFrame + 2);

@@ -74,6 +74,9 @@ TEST(SnrCommandTable, MatchesParameterLists) {
         {kCmdACTMAKE, "NNNN", 4, SnrMatch::BadCount, -1},
         {kCmdACTMAKE, "NNNNNNNNNNN", 1, SnrMatch::Ok, -1},
         {kCmdACTMAKE, "NNNNNNN", 1, SnrMatch::BadCount, -1},
+        // A fault in the parameters every kind shares comes before the kind's count.
+        {kCmdACTMAKE, "SNN", 0, SnrMatch::BadKind, 0},
+        {kCmdACTMAKE, "NNS", 9, SnrMatch::Ok, -1},
         {kCmdSAVESAM, "NS", 40, SnrMatch::Ok, -1},
         {kCmdSAVESAM, "NNN", 0, SnrMatch::BadCount, -1},
         {kCmdSELECT, "NSNN", -999, SnrMatch::Ok, -1},
@@ -98,6 +101,64 @@ TEST(SnrCommandTable, MatchesParameterLists) {
         if (m.result == SnrMatch::Ok) {
             EXPECT_NE(m.shape, nullptr);
         }
+    }
+}
+
+// Checking a command's own shapes before a variant's is sound only while
+// every list a variant takes is one its command takes too.
+TEST(SnrCommandTable, EveryVariantTakesOnlyWhatItsCommandTakes) {
+    for (const SnrCommandInfo& c : SnrCommands()) {
+        for (const SnrVariant& v : c.variants) {
+            for (const SnrShape& s : v.shapes) {
+                for (size_t count = 0; count < 40; ++count) {
+                    if (!s.TakesCount(count)) continue;
+                    // Each 'A' both ways: as a number and as a string.
+                    for (char any : {'N', 'S'}) {
+                        std::string kinds;
+                        for (size_t i = 0; i < count; ++i) {
+                            const char want = s.KindAt(count, i);
+                            kinds += want == kArgStr ? 'S' : want == kArgAny ? any : 'N';
+                        }
+                        EXPECT_EQ(SnrMatchParams(c, kinds, nullptr).result, SnrMatch::Ok) << c.name << " " << kinds;
+                        EXPECT_EQ(SnrMatchParams(c, kinds, &v.value).result, SnrMatch::Ok) << c.name << " " << kinds;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The interpreter's error boxes: the label and the parameter each failure names.
+TEST(SnrCommandTable, ErrorBoxRules) {
+    const struct {
+        int16_t id;
+        const char* kinds;
+        int32_t variant;  // -999: unknown
+        SnrParamError::Kind kind;
+        const char* label;
+        int32_t param;
+    } cases[] = {
+        {kCmdMOV, "NN", -999, SnrParamError::None, nullptr, 0},
+        {kCmdMOV, "N", -999, SnrParamError::Count, "MOVE", 0},
+        {kCmdMOV, "NS", -999, SnrParamError::Type, "MOV", 2},
+        {kCmdLYPOS, "NNSN", -999, SnrParamError::Type, "LYPOS", 3},
+        {kCmdLYPOS, "NNN", -999, SnrParamError::Count, "LYPOS", 0},
+        {kCmdOVERLAP, "S", -999, SnrParamError::Type, "OVERLAP", 2},
+        {kCmdOVERLAP, "NNNNNS", 7, SnrParamError::Type, "OVERLAP", 2},
+        {kCmdOVERLAP, "", -999, SnrParamError::Count, "OVERLAP", 0},
+        {kCmdMSG, "SNSS", -999, SnrParamError::Count, "MSG", 0},
+        {kCmdMSG, "NNNS", -999, SnrParamError::Type, "MSG", 3},
+        {kCmdMESRUN, "SN", -999, SnrParamError::Count, "MESRUN", 0},
+        {kCmdACTMAKE, "NNNNNNN", 3, SnrParamError::Type, "ACTMAKE", 7},
+    };
+    for (const auto& c : cases) {
+        const SnrCommandInfo& info = *SnrFindCommand(c.id);
+        const int32_t* variant = c.variant == -999 ? nullptr : &c.variant;
+        const SnrParamError e = SnrParamErrorOf(info, SnrMatchParams(info, c.kinds, variant));
+        EXPECT_EQ(e.kind, c.kind) << info.name << " " << c.kinds;
+        if (c.kind == SnrParamError::None) continue;
+        EXPECT_STREQ(e.label, c.label) << info.name << " " << c.kinds;
+        EXPECT_EQ(e.param, c.param) << info.name << " " << c.kinds;
     }
 }
 
