@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -16,6 +17,7 @@
 #include "platform/Paths.h"
 #include "platform/Png.h"
 #include "platform/Profile.h"
+#include "platform/Signals.h"
 #include "platform/Sjis.h"
 #include "platform/System.h"
 #include "platform/Text.h"
@@ -69,7 +71,38 @@ void WriteShots(const CAppOptions& options, int64_t frame, std::vector<bool>& ta
     }
 }
 
+// The archives a game folder must hold, by the names they are opened with.
+constexpr const char* kArchiveNames[] = {"DATA", "MGD", "MSD", "SE", "BGM", "VOICE"};
+
+std::string Lowered(const std::string& s) {
+    std::string out = s;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
 }  // namespace
+
+std::vector<std::string> FindMissingArchives(const std::string& instPath) {
+    std::vector<std::string> missing;
+    for (const char* name : kArchiveNames) {
+        std::string found;
+        if (!platform::ResolveInDirectory(instPath, name, found)) missing.push_back(name);
+    }
+    return missing;
+}
+
+std::string DescribeMissingArchive(const std::string& instPath, const std::string& name) {
+    // Archives copied with a Windows habit of extensions are the usual mistake.
+    std::vector<std::string> names;
+    if (!platform::ListDirectory(instPath, names)) return std::string();
+    const std::string wanted = Lowered(name + ".DAT");
+    for (const std::string& n : names) {
+        if (Lowered(n) != wanted) continue;
+        return "pelkora: found " + instPath + n + " but the archive must be named " + name +
+               " (archives have no extension): rename it to " + instPath + name;
+    }
+    return std::string();
+}
 
 void AddPathSeparator(std::string& path) {
     size_t i = 0;
@@ -131,7 +164,9 @@ CStartPaths ResolveStartPaths(const CAppOptions& options) {
 
 bool InitApplication(const CAppOptions& options, const CStartPaths& paths,
                      std::function<CDIBBaseScreen*()> firstScreen) {
-    platform::MakeDirectories(paths.writePath.substr(0, paths.writePath.size() - 1));
+    // A game that cannot start leaves nothing behind.
+    if (FindMissingArchives(paths.instPath).empty())
+        platform::MakeDirectories(paths.writePath.substr(0, paths.writePath.size() - 1));
     SeedEngineRandom(options.haveSeed ? options.seed : EngineRandomSeedFromClock());
     gpMainWindow = new CMainWindow;
     gpMainWindow->SetPaths(paths.instPath, paths.writePath, paths.config, options);
@@ -152,12 +187,24 @@ int RunApplication(const CAppOptions& options, std::function<CDIBBaseScreen*()> 
 
     // One running copy per write directory: two copies would both write the saves.
     const CStartPaths paths = ResolveStartPaths(options);
-    platform::MakeDirectories(paths.writePath.substr(0, paths.writePath.size() - 1));
-    if (!platform::AcquireInstanceLock(paths.writePath)) {
-        sys->RaiseOtherInstance(platform::SjisToUtf8(paths.config.title));
-        std::fprintf(stderr, "pelkora: the game is already running\n");
-        return 0;
+    const std::vector<std::string> missing = FindMissingArchives(paths.instPath);
+    if (missing.empty()) {
+        platform::MakeDirectories(paths.writePath.substr(0, paths.writePath.size() - 1));
+        if (!platform::AcquireInstanceLock(paths.writePath)) {
+            sys->RaiseOtherInstance(platform::SjisToUtf8(paths.config.title));
+            std::fprintf(stderr, "pelkora: the game is already running\n");
+            return 0;
+        }
+    } else {
+        // The start fails with the archive's box; nothing is created for it,
+        // and a near miss in the names is spelled out.
+        for (const std::string& name : missing) {
+            const std::string hint = DescribeMissingArchive(paths.instPath, name);
+            if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());
+        }
     }
+    // Termination requests close the game like its close button, without the question.
+    platform::InstallCloseSignalHandler();
 
 #ifndef PK_SANITIZE
     platform::InstallFaultHandler(OnFault);
@@ -169,10 +216,22 @@ int RunApplication(const CAppOptions& options, std::function<CDIBBaseScreen*()> 
     }
     TraceInit();
 
+    // A monitor that was asked for and is missing must not go unnoticed.
+    bool monitorFailed = false;
+    if (!options.monitor.empty() && !gpMainWindow->GetMonitor().IsLoaded()) {
+        std::fprintf(stderr, "pelkora: cannot load the monitor %s: %s\n", options.monitor.c_str(),
+                     gpMainWindow->GetMonitor().LoadError().c_str());
+        monitorFailed = true;
+    }
+
     std::vector<bool> taken(options.shots.size(), false);
     int exitCode = 0;
     for (;;) {
         sys->BeginLoopPass();
+        if (platform::TakeCloseSignal()) {
+            gpMainWindow->SetCloseWithoutPrompt();
+            gpMainWindow->PostClose();
+        }
         gpMainWindow->PumpMessages();
         if (gpMainWindow->QuitPosted()) break;
         bool ran = false;
@@ -199,7 +258,7 @@ int RunApplication(const CAppOptions& options, std::function<CDIBBaseScreen*()> 
     ExitApplication();
 
     if (sys->IsHeadless()) {
-        if (sys->ErrorBoxCount() > 0) return kExitErrorBox;
+        if (sys->ErrorBoxCount() > 0 || monitorFailed) return kExitErrorBox;
         for (bool t : taken) {
             if (!t) return kExitShotMissing;
         }

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/AppOptions.h"
 #include "base/GameConfig.h"
@@ -21,6 +22,13 @@ std::string ChooseWritePath(const std::string& gameDir, const std::string& userD
 // The installation directory of this run: the command line's, else the
 // per-user "InstPath" value, else the current directory; ends in '/'.
 std::string FindInstallPath(const std::string& fromCommandLine);
+
+// The archives (DATA, MGD, ...) that `instPath` holds neither as a file nor
+// as a folder, in any case of their names.
+std::vector<std::string> FindMissingArchives(const std::string& instPath);
+// For a missing archive `name`: a line naming a "NAME.DAT" (any case) found
+// in its place and what is expected instead; empty when there is none.
+std::string DescribeMissingArchive(const std::string& instPath, const std::string& name);
 
 struct CStartPaths {
     std::string instPath;   // the installation directory, ending in '/'

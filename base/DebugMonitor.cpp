@@ -24,8 +24,9 @@ uint32_t FloatBits(float f) {
 bool CDebugMonitor::Load(const std::string& path, void* window) {
     TracePush("CDebugMonitor::Load");
     Release();
+    mLoadError.clear();
     if (path.empty()) return false;
-    mLibrary = platform::OpenLibrary(platform::AbsolutePath(path));
+    mLibrary = platform::OpenLibrary(platform::AbsolutePath(path), &mLoadError);
     if (!mLibrary) return false;
     Call<void (*)(void*)>(Symbol("PKDInitialize"), window);
     return true;

@@ -17,6 +17,8 @@ public:
     // Calls PKDRelease and unloads the library. Safe to repeat.
     void Release();
     bool IsLoaded() const { return mLibrary != nullptr; }
+    // Why the last Load failed, in the loader's words; empty after a success.
+    const std::string& LoadError() const { return mLoadError; }
 
     void OnUpdateValue(int32_t var, int32_t value);
     void OnSnrFileChange(const char* name);
@@ -37,4 +39,5 @@ public:
 private:
     void* Symbol(const char* name) const;
     void* mLibrary = nullptr;
+    std::string mLoadError;
 };

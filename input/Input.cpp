@@ -81,6 +81,8 @@ void CInput::Poll() {
     if (!sys) return;
     const uint32_t now = sys->Milliseconds();
     if (!mActive || now - mActivationTime < kActivationDelay) {
+        // Presses of this time are dropped, not kept for the first live frame.
+        for (const TrackedKey& t : kTracked) sys->IsKeyDown(t.key);
         Clear();
         return;
     }

@@ -15,6 +15,7 @@
 #include "scene/DIBSnrVVram.h"
 #include "input/Input.h"
 #include "platform/System.h"
+#include "platform/Text.h"
 #include "save/SaveData.h"
 #include "scenario/SnrBuffer.h"
 #include "scenario/SnrCommandTable.h"
@@ -173,6 +174,12 @@ bool CDIBSnrBaseScreen::StartScenario() {
     TracePush("CDIBSnrBaseScreen::StartScenario");
     if (!mpBuffer) return false;
     if (!mpBuffer->Read(mStart.name)) {
+        // The box names the file alone; say why when the file is there after all.
+        if (mpBuffer->WrongTitle() && gpMainWindow) {
+            std::fprintf(stderr, "pelkora: scenario %s was found but does not descramble with this game's title %s\n",
+                         platform::SjisToUtf8(mStart.name).c_str(),
+                         platform::SjisToUtf8(gpMainWindow->GetTitle()).c_str());
+        }
         if (gpMainWindow) gpMainWindow->ErrorRead("CDIBSnrBaseScreen", mStart.name);
         return false;
     }

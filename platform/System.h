@@ -110,7 +110,10 @@ public:
     // --- Events and input --------------------------------------------------
     // Takes the next pending window event without waiting; false when none.
     virtual bool PollEvent(Event& event) = 0;
-    // Whether the key (or mouse button, by its physical position) is down now.
+    // Whether the key (or mouse button, by its physical position) is down now,
+    // or was pressed at any time since the previous call for this key: a press
+    // released before it was asked for reads as down once, and its release is
+    // seen by the call after. The engine asks once per key and frame.
     virtual bool IsKeyDown(Key key) = 0;
     // Cursor position in client coordinates; may lie outside the window.
     virtual void GetMousePosition(int32_t& x, int32_t& y) = 0;

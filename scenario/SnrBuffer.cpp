@@ -36,6 +36,7 @@ void CSnrBuffer::Release() {
     std::memset(mTableCounts, 0, sizeof mTableCounts);
     mCodeBase = 0;
     mPos = mParamBegin = mParamEnd = 0;
+    mWrongTitle = false;
 }
 
 void CSnrBuffer::SetStrList(int32_t index, const char* text) {
@@ -57,7 +58,12 @@ bool CSnrBuffer::Adopt(const char* name, std::unique_ptr<uint8_t[]> data, uint32
     if (size < kHeaderSize || size > 0x7FFFFFFF) return false;
     if (std::memcmp(data.get(), kMagic, kMagicSize) != 0) {
         Scramble(data.get(), size, title ? title : "");
-        if (std::memcmp(data.get(), kMagic, kMagicSize) != 0) return false;
+        if (std::memcmp(data.get(), kMagic, kMagicSize) != 0) {
+            // Found but unreadable: most likely scrambled with another game's title.
+            TracePush("CSnrBuffer: the file is there but does not descramble with this game's title");
+            mWrongTitle = true;
+            return false;
+        }
     }
     const uint8_t* d = data.get();
     const int32_t labels = ReadI32(d + kLabelCountOffset);

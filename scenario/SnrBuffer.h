@@ -71,6 +71,9 @@ public:
     // and result as Read.
     bool ReadData(const char* name, const uint8_t* data, size_t size, const char* title);
     bool IsLoaded() const { return mData != nullptr; }
+    // True when the last Read or ReadData failed because the file, though
+    // there, does not descramble with the title it was given.
+    bool WrongTitle() const { return mWrongTitle; }
     // Where Read finds files: the "MSD" archive with the game's title, unless
     // a source is set (tools and tests serve files from elsewhere). A source
     // fills the file's bytes and the title that descrambles them.
@@ -198,6 +201,7 @@ private:
     uint32_t mParamBegin = 0, mParamEnd = 0;     // file offsets of its parameter area
     int32_t mReturnStack[kReturnStackSize] = {};
     int32_t mReturnDepth = 0;
+    bool mWrongTitle = false;
     char mResult[snr::kStringResultSize] = {};
     int32_t* mpValues = nullptr;
     const char* mpStrings[snr::kStrVarCount] = {};

@@ -75,8 +75,8 @@ void HeadlessSystem::BeginLoopPass() {
     while (mScriptNext < mScript.size() && mScript[mScriptNext].frame <= mPass) {
         const ScriptAction& a = mScript[mScriptNext++];
         switch (a.type) {
-            case ScriptAction::Type::KeyDown: mKeys[static_cast<size_t>(a.key)] = true; break;
-            case ScriptAction::Type::KeyUp: mKeys[static_cast<size_t>(a.key)] = false; break;
+            case ScriptAction::Type::KeyDown: SetKey(a.key, true); break;
+            case ScriptAction::Type::KeyUp: SetKey(a.key, false); break;
             case ScriptAction::Type::Move: mMouseX = a.x; mMouseY = a.y; break;
             case ScriptAction::Type::Wheel: {
                 Event e;
@@ -95,6 +95,21 @@ void HeadlessSystem::BeginLoopPass() {
             }
         }
     }
+}
+
+void HeadlessSystem::SetKey(Key key, bool down) {
+    const size_t k = static_cast<size_t>(key);
+    if (k >= static_cast<size_t>(Key::Count)) return;
+    mKeys[k] = down;
+    if (down) mLatched[k] = true;
+}
+
+bool HeadlessSystem::IsKeyDown(Key key) {
+    const size_t k = static_cast<size_t>(key);
+    if (k >= static_cast<size_t>(Key::Count)) return false;
+    const bool down = mKeys[k] || mLatched[k];
+    mLatched[k] = false;
+    return down;
 }
 
 bool HeadlessSystem::GetDesktop(DisplayInfo& info) {

@@ -33,7 +33,7 @@ public:
     // Number of passes of the main loop so far (the frame number of the current pass).
     int64_t Pass() const { return mPass; }
     // Direct control for tests.
-    void SetKey(Key key, bool down) { mKeys[static_cast<size_t>(key)] = down; }
+    void SetKey(Key key, bool down);
     void SetMouse(int32_t x, int32_t y) { mMouseX = x; mMouseY = y; }
     void PushEvent(const Event& event) { mEvents.push_back(event); }
     void SetButtonsSwapped(bool swapped) { mSwapped = swapped; }
@@ -68,7 +68,7 @@ public:
     bool CaptureWindow(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override;
 
     bool PollEvent(Event& event) override;
-    bool IsKeyDown(Key key) override { return mKeys[static_cast<size_t>(key)]; }
+    bool IsKeyDown(Key key) override;
     void GetMousePosition(int32_t& x, int32_t& y) override { x = mMouseX; y = mMouseY; }
     bool MouseButtonsSwapped() override { return mSwapped; }
     void SetSystemCursor(int32_t number) override { mCursor = number; }
@@ -85,6 +85,8 @@ private:
     size_t mScriptNext = 0;
     std::deque<Event> mEvents;
     bool mKeys[static_cast<size_t>(Key::Count)] = {};
+    // Pressed since the key was last asked for.
+    bool mLatched[static_cast<size_t>(Key::Count)] = {};
     // Before the first scripted move the pointer is somewhere outside the window.
     int32_t mMouseX = -10000, mMouseY = -10000;
     bool mSwapped = false;

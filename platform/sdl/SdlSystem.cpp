@@ -30,6 +30,8 @@ public:
         // The engine samples the buttons itself; a click that activates the
         // window is an ordinary click.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        // Termination signals are the engine's own: they close the game without the question.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
             error = SDL_GetError();
             return false;
@@ -176,6 +178,14 @@ public:
     }
 
     bool IsKeyDown(Key key) override {
+        const size_t k = static_cast<size_t>(key);
+        if (k >= static_cast<size_t>(Key::Count)) return false;
+        const bool latched = mLatched[k];
+        mLatched[k] = false;
+        return latched || IsPhysicallyDown(key);
+    }
+
+    bool IsPhysicallyDown(Key key) {
         if (key == Key::LButton || key == Key::RButton) {
             int gx, gy;
             const uint32_t buttons = SDL_GetGlobalMouseState(&gx, &gy);
@@ -257,9 +267,11 @@ public:
         if (kind == BoxKind::Error) ++mErrorBoxes;
         int pressed = -1;
         if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-            // Without a way to ask, an error is still reported and a question keeps the game open.
+            // Without a way to ask, an error is still reported, and a question
+            // that cannot be asked counts as Yes: otherwise a run without a box
+            // server could never be closed.
             SDL_Log("%s: %s", caption.c_str(), text.c_str());
-            return kind == BoxKind::Error ? BoxResult::Ok : BoxResult::No;
+            return kind == BoxKind::Error ? BoxResult::Ok : BoxResult::Yes;
         }
         if (kind == BoxKind::Error) return BoxResult::Ok;
         return pressed == 1 ? BoxResult::Yes : BoxResult::No;
@@ -267,9 +279,45 @@ public:
     int32_t ErrorBoxCount() const override { return mErrorBoxes; }
 
 private:
+    // The key of a scancode, or Key::Count for one the engine does not sample.
+    static Key KeyOfScancode(SDL_Scancode code) {
+        switch (code) {
+            case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return Key::Enter;
+            case SDL_SCANCODE_ESCAPE: return Key::Escape;
+            case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return Key::Ctrl;
+            case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return Key::Shift;
+            case SDL_SCANCODE_SPACE: return Key::Space;
+            case SDL_SCANCODE_TAB: return Key::Tab;
+            case SDL_SCANCODE_UP: return Key::Up;
+            case SDL_SCANCODE_DOWN: return Key::Down;
+            case SDL_SCANCODE_LEFT: return Key::Left;
+            case SDL_SCANCODE_RIGHT: return Key::Right;
+            case SDL_SCANCODE_PAGEUP: return Key::PageUp;
+            case SDL_SCANCODE_PAGEDOWN: return Key::PageDown;
+            case SDL_SCANCODE_Z: return Key::Z;
+            case SDL_SCANCODE_X: return Key::X;
+            case SDL_SCANCODE_LALT: return Key::LAlt;
+            case SDL_SCANCODE_RALT: return Key::RAlt;
+            default: return Key::Count;
+        }
+    }
+
+    void Latch(Key key) {
+        if (key != Key::Count) mLatched[static_cast<size_t>(key)] = true;
+    }
+
     bool Translate(const SDL_Event& e, Event& out) {
         out = Event{};
         switch (e.type) {
+            // Presses are latched as they arrive, so one that is released
+            // before the next frame samples the keys is still seen once.
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) Latch(KeyOfScancode(e.key.keysym.scancode));
+                return false;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) Latch(Key::LButton);
+                else if (e.button.button == SDL_BUTTON_RIGHT) Latch(Key::RButton);
+                return false;
             case SDL_QUIT:
                 out.type = EventType::Close;
                 return true;
@@ -354,6 +402,7 @@ private:
     std::vector<uint32_t> mImage;
     SDL_Cursor* mCursors[16] = {};
     int32_t mErrorBoxes = 0;
+    bool mLatched[static_cast<size_t>(Key::Count)] = {};
 };
 
 }  // namespace

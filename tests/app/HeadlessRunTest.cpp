@@ -2,11 +2,15 @@
 // its exit statuses, screenshots, frame pacing and monitor calls.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -151,6 +155,107 @@ TEST(HeadlessRun, SecondCopyOnTheSameDirectoryLeavesAtOnce) {
     std::system(("bash -c " + Quote(cmd)).c_str());
     EXPECT_EQ(pktest::ReadFile(out.File("rc")), "0\n");
     EXPECT_NE(pktest::ReadFile(out.File("err")).find("already running"), std::string::npos);
+}
+
+// Archives copied with an extension are named in the error, beside what is expected.
+TEST(HeadlessRun, AnArchiveWithAnExtensionIsNamedBesideTheExpectedName) {
+    for (const char* found : {"DATA.DAT", "data.dat", "Data.Dat"}) {
+        pktest::TempDir dir;
+        pktest::WriteFile(dir.File(found), "FJSYS");
+        const RunResult r = RunPelkora("--headless --frames 10 " + Quote(dir.Path()));
+        EXPECT_EQ(r.status, 255) << found;
+        EXPECT_NE(r.err.find("found " + dir.Path() + "/" + found + " but the archive must be named DATA"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("error box: 連結ファイル DATA を読み込めません。"), std::string::npos) << r.err;
+    }
+}
+
+TEST(HeadlessRun, AGameThatCannotStartCreatesNoFolder) {
+    pktest::TempDir home;
+    pktest::TempDir empty;
+    const std::string missing = home.File("no-such-game");
+    for (const std::string& game : {missing, empty.Path()}) {
+        for (bool userDir : {false, true}) {
+            const std::string data = home.File("data"), user = home.File("user");
+            const RunResult r = RunPelkora("--headless --frames 10 " + (userDir ? "--user-dir " + Quote(user) + " " : "") +
+                                               Quote(game),
+                                           "XDG_DATA_HOME=" + Quote(data));
+            EXPECT_EQ(r.status, 255) << game;
+            EXPECT_FALSE(std::filesystem::exists(data)) << game << ": nothing under the per-user data folder";
+            EXPECT_FALSE(std::filesystem::exists(user)) << game << ": no --user-dir folder";
+            EXPECT_FALSE(std::filesystem::exists(missing)) << game;
+        }
+    }
+}
+
+// The termination signals close the game as its close button would, without
+// the question: the normal teardown runs, settings are written, status 0.
+TEST(HeadlessRun, TerminationSignalsCloseTheGameInOrder) {
+    Game game;
+    game.Scenario("START", kIdle);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        pktest::TempDir out;
+        const std::string log = out.File("monitor.txt"), errFile = out.File("err.txt");
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::setenv("PK_TEST_MONITOR_LOG", log.c_str(), 1);
+            if (!std::freopen(errFile.c_str(), "w", stderr)) ::_exit(126);
+            ::execl(PK_PELKORA, PK_PELKORA, "--headless", "--user-dir", out.File("user").c_str(), "--monitor",
+                    PK_TEST_MONITOR, game.Path().c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Running: its settings folder holds the lock.
+        for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(::kill(pid, sig), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << sig << " killed the game instead of closing it";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << sig << pktest::ReadFile(errFile);
+        EXPECT_EQ(pktest::ReadFile(errFile), "") << "no quit question is asked";
+        EXPECT_NE(pktest::ReadFile(out.File("user/Novel.ini")).find("FrameSpeed"), std::string::npos) << sig;
+        const std::string calls = pktest::ReadFile(log);
+        EXPECT_EQ(calls.substr(calls.size() >= 8 ? calls.size() - 8 : 0), "Release\n") << sig;
+    }
+}
+
+TEST(HeadlessRun, AMonitorThatCannotBeLoadedIsReportedAndFailsTheRun) {
+    Game game;
+    game.Scenario("START", kIdle);
+    pktest::TempDir out;
+    pktest::WriteFile(out.File("notes.txt"), "not a library");
+    struct Case {
+        std::string file;
+        const char* reason;  // part of the loader's words
+    };
+    const Case cases[] = {
+        {out.File("missing.so"), "No such file"},
+        {out.File("notes.txt"), "notes.txt"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = RunPelkora("--headless --frames 5 --monitor " + Quote(c.file) + " " + Quote(game.Path()));
+        EXPECT_EQ(r.status, 2) << c.file;
+        EXPECT_NE(r.err.find("pelkora: cannot load the monitor " + c.file + ": "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+}
+
+TEST(HeadlessRun, AScenarioScrambledWithAnotherTitleIsToldFromAMissingOne) {
+    Game game;
+    game.Scenario("START", kIdle);
+    const pksc::CompileResult c = pksc::CompileText("OTHER.txt", kIdle);
+    ASSERT_TRUE(c.ok());
+    pktest::WriteFile(game.dir.File("MSD/OTHER.MSD"), c.image.Build("another game"));
+    const RunResult wrong = RunPelkora("--headless --frames 5 --scenario OTHER " + Quote(game.Path()));
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("pelkora: scenario OTHER was found but does not descramble with this game's title"),
+              std::string::npos)
+        << wrong.err;
+    const RunResult missing = RunPelkora("--headless --frames 5 --scenario NOTHERE " + Quote(game.Path()));
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err.find("descramble"), std::string::npos) << missing.err;
 }
 
 }  // namespace

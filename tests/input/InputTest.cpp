@@ -67,6 +67,47 @@ TEST_F(InputTest, EdgesLastOneFrame) {
     }
 }
 
+// Presses shorter than a frame, as a tap on a touchpad or a scripted
+// down and up on one frame give them: each is seen once, its release a frame later.
+TEST_F(InputTest, PressesBetweenTwoPollsAreSeenOnceThroughTheScript) {
+    struct Case {
+        const char* script;
+        uint8_t code;
+        // held, pressed, down edge, up edge in frames 1..4
+        uint8_t frames[4][4];
+    };
+    const Case cases[] = {
+        {"2 key Enter down\n2 key Enter up\n", kKeyEnter,
+         {{0, 0, 0, 0}, {1, 1, 1, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}},
+        {"2 move 10 10\n2 key LButton down\n2 key LButton up\n", kKeyLButton,
+         {{0, 0, 0, 0}, {1, 1, 1, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}},
+        {"2 key Enter down\n3 key Enter up\n", kKeyEnter,
+         {{0, 0, 0, 0}, {1, 1, 1, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}},
+        // Down, up and down again: still held, pressed only once.
+        {"2 key Space down\n2 key Space up\n2 key Space down\n", kKeySpace,
+         {{0, 0, 0, 0}, {1, 1, 1, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        platform::HeadlessSystem script{platform::HeadlessOptions{}};
+        platform::SetSystem(&script);
+        CInput fresh;
+        ASSERT_TRUE(fresh.Initialize(nullptr));
+        script.AdvanceClock(500);
+        std::vector<platform::ScriptAction> actions;
+        std::string error;
+        ASSERT_TRUE(platform::ParseInputScript(c.script, actions, error)) << error;
+        script.SetScript(actions);
+        for (int f = 0; f < 4; ++f) {
+            script.BeginLoopPass();
+            fresh.Poll();
+            const KeyRecord& k = fresh.GetKey(c.code);
+            const uint8_t got[4] = {k.held, k.pressed, k.downEdge, k.upEdge};
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(got[i], c.frames[f][i]) << c.script << "frame " << f + 1 << " field " << i;
+        }
+        platform::SetSystem(&sys);
+    }
+}
+
 TEST_F(InputTest, InputIsIgnoredFor500MsAfterActivation) {
     sys.SetMouse(100, 100);
     sys.SetKey(Key::LButton, true);
@@ -77,6 +118,15 @@ TEST_F(InputTest, InputIsIgnoredFor500MsAfterActivation) {
     }
     Frame();  // 510 ms
     EXPECT_TRUE(input.GetKey(kKeyLButton).pressed);
+    // A tap while the input is ignored is dropped, not kept for later.
+    sys.SetKey(Key::Enter, true);
+    sys.SetKey(Key::Enter, false);
+    input.SetActivationTime(sys.Milliseconds());
+    Frame();
+    EXPECT_FALSE(input.GetKey(kKeyEnter).held);
+    sys.AdvanceClock(500);
+    Frame();
+    EXPECT_FALSE(input.GetKey(kKeyEnter).pressed) << "a tap during the guard time is not replayed";
     input.SetActive(false);
     Frame();
     EXPECT_FALSE(input.GetKey(kKeyLButton).held) << "an inactive window has no input";

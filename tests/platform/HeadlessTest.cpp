@@ -72,6 +72,21 @@ TEST(HeadlessSystem, ScriptStateHoldsUntilChangedAndMouseStartsOutside) {
     EXPECT_EQ(sys.Milliseconds(), 120u);
 }
 
+TEST(HeadlessSystem, APressBetweenTwoQueriesReadsAsDownOnce) {
+    platform::HeadlessSystem sys({});
+    std::vector<ScriptAction> a;
+    std::string error;
+    ASSERT_TRUE(platform::ParseInputScript("2 key Enter down\n2 key Enter up\n", a, error));
+    sys.SetScript(a);
+    sys.BeginLoopPass();
+    EXPECT_FALSE(sys.IsKeyDown(Key::Enter));
+    sys.BeginLoopPass();
+    EXPECT_TRUE(sys.IsKeyDown(Key::Enter)) << "pressed and released within frame 2";
+    EXPECT_FALSE(sys.IsKeyDown(Key::Enter)) << "the latch is taken by the query";
+    sys.BeginLoopPass();
+    EXPECT_FALSE(sys.IsKeyDown(Key::Enter));
+}
+
 TEST(HeadlessSystem, PresentChangesOnlyTheGivenRectangles) {
     platform::HeadlessSystem sys({});
     ASSERT_TRUE(sys.CreateWindow("t", 0, 0, 4, 3));

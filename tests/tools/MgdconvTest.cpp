@@ -227,6 +227,48 @@ TEST(Mgdconv, MgdBackToPngListsTheCells) {
     EXPECT_EQ(Mgdconv({dir.File("log.txt"), png}), 1);  // neither PNG nor MGD
 }
 
+// The output's name picks the direction; --to overrides it; a name that
+// contradicts the input is refused with what would have been written.
+TEST(Mgdconv, DirectionFollowsTheOutputName) {
+    pktest::TempDir dir;
+    const std::string png = std::string(kSuite) + "/basic/basn6a08.png";
+    const std::string mgd = dir.File("pic.mgd");
+    ASSERT_EQ(Mgdconv({png, mgd}), 0);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;  // part of the output, "" for none
+        bool mgdWritten;   // the output is an MGD the engine reads
+    };
+    const Case cases[] = {
+        {{png, dir.File("a.MGD")}, 0, "", true},
+        {{png, dir.File("b.Mgd")}, 0, "", true},
+        {{png, dir.File("c.png")}, 1, "c.png would be written as a PNG from an MGD picture, but", false},
+        {{"--to", "mgd", png, dir.File("d.png")}, 0, "", true},
+        {{mgd, dir.File("e.PNG")}, 0, "32 x 32", false},
+        {{mgd, dir.File("f.mgd")}, 1, "f.mgd would be written as an MGD picture, but", false},
+        {{"--to", "png", mgd, dir.File("g.out")}, 0, "32 x 32", false},
+        {{png, dir.File("h.bmp")}, 2, "cannot tell from the name", false},
+        {{png, dir.File("noext")}, 2, "name it .mgd or .png, or give --to mgd|png", false},
+        {{"--grid", "2x2", mgd, dir.File("i.png")}, 2, "are for making an MGD", false},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        const std::string target = c.args.back();
+        EXPECT_EQ(Mgdconv(c.args, &out, dir.File("log.txt")), c.status) << target << ": " << out;
+        if (*c.says) {
+            EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        }
+        CDIBSprite sprite;
+        EXPECT_EQ(ReadSprite(target, sprite), c.mgdWritten) << target;
+        if (c.status != 0) {
+            EXPECT_FALSE(std::filesystem::exists(target)) << target;
+        }
+    }
+    // The PNG written back is a PNG.
+    EXPECT_EQ(pktest::ReadFile(dir.File("e.PNG")).substr(1, 3), "PNG");
+}
+
 // The SGD encoder is the format's compression: on real pictures it must
 // beat the stored size by a wide margin.
 TEST(Mgdconv, SgdCompressesRealPictures) {

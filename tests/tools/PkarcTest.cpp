@@ -106,6 +106,33 @@ TEST(Pkarc, RefusesWhatTheEngineCouldNotRead) {
     EXPECT_EQ(Pkarc({"frobnicate"}), 2);
 }
 
+// What went wrong is said in words a new author recognises.
+TEST(Pkarc, MissingFilesAndEmptyArchivesAreExplained) {
+    pktest::TempDir dir;
+    std::filesystem::create_directory(dir.File("voices"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"list", dir.File("VOICE")}, "does not exist"},
+        {{"extract", dir.File("VOICE"), dir.File("x")}, "does not exist"},
+        {{"create", "--format", "fjsys", dir.File("OUT"), dir.File("MISSING.OGG")}, "MISSING.OGG does not exist"},
+        {{"create", "--format", "fjsys", dir.File("VOICE"), dir.File("voices")}, "ship an empty folder named VOICE"},
+        {{"create", "--format", "sm2mpx10", dir.File("VOICE"), dir.File("voices")}, "cannot open a SM2MPX10 archive"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(pktest::RunTool(PKARC_PATH, c.args, &out, dir.File("err.txt")), 1) << c.says;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        EXPECT_EQ(out.find("not a readable joined archive"), std::string::npos) << out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("VOICE")));
+    // The folder form is what the engine reads for a game without voices.
+    CFileJoin voice;
+    EXPECT_TRUE(voice.Initialize(dir.Path().c_str(), "voices", ".OGG"));
+}
+
 TEST(Pkarc, ExtractWritesOnlyInsideTheDirectory) {
     pktest::TempDir dir;
     pktest::WriteFile(dir.File("AB.MGD"), "evil");

@@ -1,15 +1,16 @@
 // mgdconv: converts PNG pictures to MGD files and MGD files back to PNG.
 //
-//   mgdconv [--encoding stored|sgd|png] [--cells X,Y,W,H[,A,B];... | --grid COLSxROWS] IN.png OUT.mgd
-//   mgdconv IN.mgd OUT.png
+//   mgdconv [--to mgd|png] [--encoding stored|sgd|png] [--cells X,Y,W,H[,A,B];... | --grid COLSxROWS] IN OUT
 //
-// The direction follows the input: a PNG becomes an MGD, anything else is
-// read as an MGD (with the engine's own reader) and written as an 8-bit RGBA
-// PNG, and its cells are listed. Without --cells or --grid the MGD gets one
-// cell covering the picture.
+// The direction follows the output's name (.mgd or .png, any case) unless
+// --to names it; the input must then be a PNG (to make an MGD) or an MGD
+// (read with the engine's own reader, written as an 8-bit RGBA PNG, its
+// cells listed). Without --cells or --grid the MGD gets one cell covering
+// the picture.
 
 #include <png.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,12 +24,38 @@
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: mgdconv [--encoding stored|sgd|png] [--cells X,Y,W,H[,A,B];... | --grid COLSxROWS] "
-                 "IN.png OUT.mgd\n"
-                 "       mgdconv IN.mgd OUT.png\n");
+constexpr const char kUsage[] =
+    "usage: mgdconv [--to mgd|png] [--encoding stored|sgd|png] [--cells CELLS | --grid COLSxROWS] IN OUT\n"
+    "\n"
+    "Makes an MGD picture from a PNG (OUT ends in .mgd), or a PNG from an MGD\n"
+    "(OUT ends in .png; the MGD's cells are listed). --to mgd|png sets the\n"
+    "direction whatever OUT is called.\n"
+    "\n"
+    "  --encoding stored|sgd|png  how the MGD keeps its pixels (default sgd)\n"
+    "  --cells CELLS              the MGD's cells: X,Y,W,H or X,Y,W,H,A,B for\n"
+    "                             each, separated by ';' (all of one length)\n"
+    "  --grid COLSxROWS           equal cells, row by row\n"
+    "  --help                     this text\n";
+
+// A mistake in the command line: the reason and the usage on standard error, status 2.
+int Usage(const std::string& why = std::string()) {
+    if (!why.empty()) std::fprintf(stderr, "mgdconv: %s\n", why.c_str());
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+enum class Direction { None, ToMgd, ToPng };
+
+// The direction a file name asks for by its extension.
+Direction DirectionOfName(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return Direction::None;
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "mgd") return Direction::ToMgd;
+    if (ext == "png") return Direction::ToPng;
+    return Direction::None;
 }
 
 // Parses a decimal integer that fits 16 signed bits.
@@ -179,40 +206,73 @@ int MgdToPng(const std::string& in, const std::vector<uint8_t>& data, const std:
 
 int main(int argc, char** argv) {
     uint16_t encoding = kMgdSGD;
+    bool encodingGiven = false;
+    Direction to = Direction::None;
     std::string cells, grid;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--encoding" || arg == "--cells" || arg == "--grid") && i + 1 < argc) {
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--encoding" || arg == "--cells" || arg == "--grid" || arg == "--to") {
+            if (i + 1 >= argc) return Usage(arg + " needs a value");
             const std::string value = argv[++i];
             if (arg == "--cells") {
                 cells = value;
             } else if (arg == "--grid") {
                 grid = value;
-            } else if (value == "stored") {
-                encoding = kMgdStored;
-            } else if (value == "sgd") {
-                encoding = kMgdSGD;
-            } else if (value == "png") {
-                encoding = kMgdPNG;
+            } else if (arg == "--to") {
+                if (value == "mgd") to = Direction::ToMgd;
+                else if (value == "png") to = Direction::ToPng;
+                else return Usage("--to takes mgd or png");
             } else {
-                return Usage();
+                encodingGiven = true;
+                if (value == "stored") encoding = kMgdStored;
+                else if (value == "sgd") encoding = kMgdSGD;
+                else if (value == "png") encoding = kMgdPNG;
+                else return Usage("--encoding takes stored, sgd or png");
             }
         } else if (arg.size() > 1 && arg[0] == '-') {
-            return Usage();
+            return Usage("unknown option " + arg);
         } else {
             files.push_back(arg);
         }
     }
-    if (files.size() != 2 || (!cells.empty() && !grid.empty())) return Usage();
+    if (files.size() != 2) return Usage("give one input and one output file");
+    if (!cells.empty() && !grid.empty()) return Usage("give --cells or --grid, not both");
+
+    const std::string& in = files[0];
+    const std::string& out = files[1];
+    if (to == Direction::None) to = DirectionOfName(out);
+    if (to == Direction::None) {
+        return Usage("cannot tell from the name " + out + " what to write: name it .mgd or .png, or give --to mgd|png");
+    }
+    if (to == Direction::ToPng && (!cells.empty() || !grid.empty() || encodingGiven)) {
+        return Usage("--encoding, --cells and --grid are for making an MGD; " + out + " would be a PNG");
+    }
 
     std::vector<uint8_t> data;
-    if (!platform::ReadWholeFile(files[0], data)) {
-        std::fprintf(stderr, "mgdconv: cannot read %s\n", files[0].c_str());
+    if (!platform::ReadWholeFile(in, data)) {
+        std::fprintf(stderr, "mgdconv: cannot read %s\n", in.c_str());
         return 1;
     }
-    if (data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0) {
-        return PngToMgd(files[0], data, files[1], encoding, cells, grid);
+    const bool inputIsPng = data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0;
+    if (to == Direction::ToMgd) {
+        if (!inputIsPng) {
+            std::fprintf(stderr, "mgdconv: %s would be written as an MGD picture, but %s is not a PNG\n", out.c_str(),
+                         in.c_str());
+            return 1;
+        }
+        return PngToMgd(in, data, out, encoding, cells, grid);
     }
-    return MgdToPng(files[0], data, files[1]);
+    if (inputIsPng) {
+        std::fprintf(stderr,
+                     "mgdconv: %s would be written as a PNG from an MGD picture, but %s is a PNG; to make an MGD, "
+                     "name the output .mgd or give --to mgd\n",
+                     out.c_str(), in.c_str());
+        return 1;
+    }
+    return MgdToPng(in, data, out);
 }

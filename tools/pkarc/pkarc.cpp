@@ -22,11 +22,21 @@
 
 namespace {
 
+constexpr const char kUsage[] =
+    "usage: pkarc create --format fjsys|sm2mpx10|mgcfile OUT FILES...\n"
+    "       pkarc list ARCHIVE\n"
+    "       pkarc extract ARCHIVE DIR\n"
+    "\n"
+    "create   joins FILES (a folder stands for the files directly inside it) into\n"
+    "         the archive OUT; entries are named after the files, sorted as the\n"
+    "         engine looks them up. A game's archives are named DATA, MGD, MSD,\n"
+    "         SE, BGM and VOICE, without an extension.\n"
+    "list     prints the format and every entry's offset, size and name\n"
+    "extract  writes every entry of ARCHIVE into the folder DIR\n";
+
+// A mistake in the command line: the usage on standard error, status 2.
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: pkarc create --format fjsys|sm2mpx10|mgcfile OUT FILES...\n"
-                 "       pkarc list ARCHIVE\n"
-                 "       pkarc extract ARCHIVE DIR\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -74,6 +84,10 @@ bool AddSource(const std::string& path, std::vector<Source>& sources) {
         }
         return true;
     }
+    if (!platform::PathExists(path)) {
+        std::fprintf(stderr, "pkarc: %s does not exist\n", path.c_str());
+        return false;
+    }
     const platform::FileHandle f = platform::OpenFile(path, platform::OpenMode::Read);
     const int64_t size = f == platform::kNoFile ? -1 : platform::FileSize(f);
     platform::CloseFile(f);
@@ -116,6 +130,15 @@ int Create(int argc, char** argv) {
     for (int i = 5; i < argc; ++i) {
         if (!AddSource(argv[i], sources)) return 1;
     }
+    if (sources.empty()) {
+        // The engine refuses an archive without entries in every format, so
+        // one would only fail the game's start.
+        std::fprintf(stderr,
+                     "pkarc: no files to join: the engine cannot open a %s archive (or any other) without "
+                     "entries; for a game without voices, ship an empty folder named VOICE instead\n",
+                     ArchiveFormatName(format));
+        return 1;
+    }
     std::stable_sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) {
         return CompareArchiveNames(a.info.name.c_str(), b.info.name.c_str()) < 0;
     });
@@ -151,6 +174,10 @@ int Create(int argc, char** argv) {
 }
 
 bool OpenArchive(const std::string& path, CFileJoin& archive) {
+    if (!platform::PathExists(path)) {
+        std::fprintf(stderr, "pkarc: %s does not exist\n", path.c_str());
+        return false;
+    }
     if (platform::IsDirectory(path)) {
         std::fprintf(stderr, "pkarc: %s is a directory, not an archive\n", path.c_str());
         return false;
@@ -223,6 +250,10 @@ int Extract(const std::string& path, const std::string& dir) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (command == "create") return Create(argc, argv);
     if (command == "list" && argc == 3) return List(argv[2]);
     if (command == "extract" && argc == 4) return Extract(argv[2], argv[3]);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -14,6 +17,7 @@
 namespace pksc {
 
 std::string Diagnostic::Format() const {
+    if (line <= 0) return (file.empty() ? std::string() : file + ": ") + "error: " + message;
     return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": error: " + message;
 }
 
@@ -21,6 +25,11 @@ namespace {
 
 constexpr size_t kMaxErrors = 50;
 constexpr int32_t kMaxIncludeDepth = 32;
+// Parentheses and signs are parsed by recursion, and every pass over a
+// calculation recurses along its operators: both are bounded, so that no
+// source, however deep, can exhaust the stack.
+constexpr int32_t kMaxNesting = 200;
+constexpr int32_t kMaxChain = 2000;
 
 struct Loc {
     int32_t file = 0;  // index into the compiler's file names
@@ -36,6 +45,7 @@ struct Node {
     int32_t op = 0;          // Bin: the expression operator
     std::unique_ptr<Node> left, right;
     bool parens = false;     // written in parentheses
+    int32_t height = 1;      // the longest path of operators down to a value, plus one
     Loc loc;
 };
 
@@ -83,6 +93,44 @@ struct SourceFile {
     std::string path;
     std::vector<std::string> lines;
 };
+
+// The parameter counts a command takes (with its variant value when known),
+// in words: "4", "2 or 3", "1 or more", "3, 5 or 7".
+std::string AcceptedCounts(const snr::SnrCommandInfo& info, const int32_t* variant) {
+    std::span<const snr::SnrShape> shapes = info.shapes;
+    if (variant && info.variantParam >= 0) {
+        for (const snr::SnrVariant& v : info.variants) {
+            if (v.value == *variant) shapes = v.shapes;
+        }
+    }
+    std::set<size_t> exact;
+    std::vector<std::string> open;
+    for (const snr::SnrShape& sh : shapes) {
+        const size_t fixed = std::strlen(sh.head) + std::strlen(sh.tail);
+        const size_t g = std::strlen(sh.group);
+        if (g == 0) {
+            exact.insert(fixed);
+            continue;
+        }
+        const size_t least = fixed + g * sh.minRepeat;
+        if (sh.maxRepeat == snr::kRepeatMany) {
+            open.push_back(std::to_string(least) + " or more" + (g > 1 ? " in steps of " + std::to_string(g) : ""));
+        } else if (g == 1 && sh.maxRepeat - sh.minRepeat > 3) {
+            open.push_back(std::to_string(least) + " to " + std::to_string(fixed + sh.maxRepeat));
+        } else {
+            for (size_t r = sh.minRepeat; r <= sh.maxRepeat; ++r) exact.insert(fixed + g * r);
+        }
+    }
+    std::vector<std::string> parts;
+    for (size_t n : exact) parts.push_back(std::to_string(n));
+    parts.insert(parts.end(), open.begin(), open.end());
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += i + 1 == parts.size() ? " or " : ", ";
+        out += parts[i];
+    }
+    return out;
+}
 
 class Compiler {
 public:
@@ -136,6 +184,7 @@ private:
     int32_t mLine = 0;
     std::vector<Token>* mToks = nullptr;
     size_t mPos = 0;
+    int32_t mNesting = 0;  // open parentheses and signs of the calculation being parsed
 
     std::vector<Diagnostic> mErrors;
     std::map<std::string, Symbol> mSymbols;
@@ -179,10 +228,12 @@ CompileResult Compiler::Run(const std::string& name, const std::string* text) {
     CompileResult result;
     std::string own;
     if (!text) {
+        errno = 0;
         if (!ReadSource(name, own)) {
-            mFileNames.push_back(name);
-            Error({0, 0, 0}, "cannot read the file");
-            result.errors = mErrors;
+            // No position: the file itself is the problem.
+            Diagnostic d;
+            d.message = "cannot read " + name + ": " + (errno != 0 ? std::strerror(errno) : "it cannot be read");
+            result.errors.push_back(std::move(d));
             return result;
         }
         text = &own;
@@ -512,6 +563,12 @@ std::unique_ptr<Node> Compiler::ParseLevel(int level) {
         n->kind = Node::Bin;
         n->op = op;
         n->loc = left->loc;
+        n->height = std::max(left->height, right->height) + 1;
+        if (n->height - 1 > kMaxChain) {
+            Error(n->loc, "this calculation has more than " + std::to_string(kMaxChain) +
+                              " operators in a row; split it with MOV");
+            return nullptr;
+        }
         n->left = std::move(left);
         n->right = std::move(right);
         left = std::move(n);
@@ -523,6 +580,21 @@ std::unique_ptr<Node> Compiler::ParseFactor() {
     const Token& t = Peek();
     auto n = std::make_unique<Node>();
     n->loc = At(t);
+    // A sign or a parenthesis goes one level deeper until this factor is parsed.
+    const bool deeper = t.kind == Token::Punct && (t.text == "-" || t.text == "(");
+    if (deeper && mNesting >= kMaxNesting) {
+        Error(t, "parentheses and signs nest more than " + std::to_string(kMaxNesting) +
+                     " deep here; split the calculation with MOV");
+        return nullptr;
+    }
+    struct Level {
+        int32_t& nesting;
+        bool entered;
+        ~Level() {
+            if (entered) --nesting;
+        }
+    } level{mNesting, deeper};
+    if (deeper) ++mNesting;
     if (t.kind == Token::Number) {
         ++mPos;
         if (!Literal(t, false, n->value)) return nullptr;
@@ -542,6 +614,12 @@ std::unique_ptr<Node> Compiler::ParseFactor() {
         n->op = snr::kOpSub;
         n->left = std::make_unique<Node>();
         n->left->loc = n->loc;
+        n->height = operand->height + 1;
+        if (n->height - 1 > kMaxChain) {
+            Error(n->loc, "this calculation has more than " + std::to_string(kMaxChain) +
+                              " operators in a row; split it with MOV");
+            return nullptr;
+        }
         n->right = std::move(operand);
         return n;
     }
@@ -586,6 +664,10 @@ std::unique_ptr<Node> Compiler::ParseFactor() {
         }
         n->value = it->second.value;
         return n;
+    }
+    if (t.kind == Token::Punct && (t.text == "=" || t.text == "!")) {
+        Error(t, "comparisons are written in quotes, as in \"=\" or \"!=\"");
+        return nullptr;
     }
     if (t.kind == Token::String) Error(t, "a string cannot be part of a calculation");
     else Error(t, "expected a number, $variable, *label, +loadpoint or (");
@@ -856,8 +938,9 @@ void Compiler::Command(std::vector<Token>& toks) {
         if (known) variant = params[info->variantParam].expr->value;
         const snr::SnrMatch m = snr::SnrMatchParams(*info, kinds, known ? &variant : nullptr);
         if (m.result == snr::SnrMatch::BadCount) {
-            Error(loc, label + " does not take " + std::to_string(params.size()) + " parameter" +
-                           (params.size() == 1 ? "" : "s") + (known ? " with " + std::to_string(variant) : ""));
+            const std::string takes = AcceptedCounts(*info, known ? &variant : nullptr);
+            Error(loc, label + (known ? " with " + std::to_string(variant) : "") + " takes " + takes + " parameter" +
+                           (takes == "1" ? "" : "s") + ", not " + std::to_string(params.size()));
             return;
         }
         if (m.result == snr::SnrMatch::BadKind) {

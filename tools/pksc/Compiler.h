@@ -17,7 +17,8 @@ struct Diagnostic {
     int32_t column = 0;  // in characters, from 1
     std::string message;
 
-    // "file:line:column: error: message"
+    // "file:line:column: error: message"; without a line "file: error: message",
+    // and without a file "error: message".
     std::string Format() const;
 };
 

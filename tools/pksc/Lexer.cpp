@@ -1,5 +1,6 @@
 #include "tools/pksc/Lexer.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace pksc {
@@ -26,6 +27,50 @@ size_t SkipQuoted(const std::string& line, size_t i) {
 }
 
 }  // namespace
+
+bool FindInvalidUtf8(const std::string& text, size_t& at) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const uint8_t c = s[i];
+        size_t len;
+        uint32_t cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1Fu;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0Fu;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07u;
+        } else {
+            at = i;
+            return true;
+        }
+        if (n - i < len) {
+            at = i;
+            return true;
+        }
+        for (size_t k = 1; k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) {
+                at = i;
+                return true;
+            }
+            cp = (cp << 6) | (s[i + k] & 0x3Fu);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            at = i;
+            return true;
+        }
+        i += len;
+    }
+    return false;
+}
 
 int32_t CharColumn(const std::string& line, size_t offset) {
     int32_t col = 1;
@@ -57,6 +102,15 @@ bool LexLine(const std::string& line, int32_t lineNumber, std::vector<Token>& ou
         t.source = &line;
         return t;
     };
+    size_t bad = 0;
+    if (FindInvalidUtf8(line, bad)) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<uint8_t>(line[bad]));
+        error = std::string("the source is not valid UTF-8 here (byte ") + hex +
+                "); scenarios are written in UTF-8";
+        errorColumn = CharColumn(line, bad);
+        return false;
+    }
     while (i < line.size()) {
         const uint8_t c = static_cast<uint8_t>(line[i]);
         if (c == ' ' || c == '\t' || c == '\r') {
@@ -129,6 +183,8 @@ bool LexLine(const std::string& line, int32_t lineNumber, std::vector<Token>& ou
             continue;
         }
         error = std::string("unexpected character '") + static_cast<char>(c) + "'";
+        // IF's comparisons are strings: a bare one is the likely mistake.
+        if (c == '<' || c == '>') error += "; comparisons are written in quotes, as in \">=\"";
         errorColumn = column(i);
         return false;
     }

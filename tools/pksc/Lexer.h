@@ -25,6 +25,10 @@ struct Token {
     const std::string* source = nullptr;  // the line's text
 };
 
+// True when `text` is not valid UTF-8; `at` is then the byte offset of the
+// first byte that does not belong.
+bool FindInvalidUtf8(const std::string& text, size_t& at);
+
 // The column (in characters, from 1) of byte `offset` of a UTF-8 line.
 int32_t CharColumn(const std::string& line, size_t offset);
 

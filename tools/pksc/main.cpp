@@ -1,6 +1,7 @@
 // pksc: compiles scenario sources into the engine's .MSD files, and turns
 // .MSD files back into source.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -72,8 +73,9 @@ int main(int argc, char** argv) {
     }
 
     std::vector<uint8_t> data;
+    errno = 0;
     if (!platform::ReadWholeFile(in, data)) {
-        std::fprintf(stderr, "%s: error: cannot read the file\n", in.c_str());
+        std::fprintf(stderr, "error: cannot read %s: %s\n", in.c_str(), errno != 0 ? std::strerror(errno) : "it cannot be read");
         return 1;
     }
     std::string source, error;

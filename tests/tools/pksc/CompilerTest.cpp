@@ -152,7 +152,10 @@ struct ErrorCase {
 TEST(PkscCompiler, Errors) {
     const ErrorCase cases[] = {
         {"FOO 1", "1:1: unknown command FOO"},
-        {"MSG 1, 2, \"x\"", "1:1: MSG does not take 3 parameters"},
+        {"MSG 1, 2, \"x\"", "1:1: MSG takes 4 parameters, not 3"},
+        {"ATIMES", "1:1: ATIMES takes 1 parameter, not 0"},
+        {"ONJP 1", "1:1: ONJP takes 2 or more parameters, not 1"},
+        {"OVERLAP 3, 1", "1:1: OVERLAP with 3 takes 4 parameters, not 2"},
         {"\nMSG \"a\", 2, \"x\", \"y\"", "2:5: MSG parameter 1 must be a number"},
         {"MSG 1, 2, 3, \"y\"", "1:11: MSG parameter 3 must be a string"},
         {"JP *nowhere", "1:4: undefined label *nowhere"},
@@ -174,7 +177,17 @@ TEST(PkscCompiler, Errors) {
         {"MOV 1, 1 + \"a\"", "1:12: a string cannot be part of a calculation"},
         {"MOV 1, nothing", "1:8: unknown name nothing"},
         {"SELECT 1, \"\", 3, 1, 2", "1:15: SELECT says 3 but lists 2"},
-        {"OVERLAP 2, 1, 2", "1:1: OVERLAP does not take 3 parameters with 2"},
+        {"OVERLAP 2, 1, 2", "1:1: OVERLAP with 2 takes 4 or 5 parameters, not 3"},
+        // Comparisons are strings; bare ones are pointed at.
+        {"IF $5, >=, 3, *a\n*a", "1:8: unexpected character '>'; comparisons are written in quotes, as in \">=\""},
+        {"IF $5, <, 3, *a\n*a", "1:8: unexpected character '<'; comparisons are written in quotes, as in \">=\""},
+        {"IF $5, =, 3, *a\n*a", "1:8: comparisons are written in quotes, as in \"=\" or \"!=\""},
+        {"IF $5, !=, 3, *a\n*a", "1:8: comparisons are written in quotes, as in \"=\" or \"!=\""},
+        // Text that is not UTF-8 (here Shift-JIS, and a stray byte) is named as such.
+        {"MSG 0, 0, \"\", \"\x82\xA0\"", "1:16: the source is not valid UTF-8 here (byte 0x82); scenarios are written in UTF-8"},
+        {"LS \"a\xFF" "b\"", "1:6: the source is not valid UTF-8 here (byte 0xFF); scenarios are written in UTF-8"},
+        {"LS \"\xED\xA0\x80\"", "1:5: the source is not valid UTF-8 here (byte 0xED); scenarios are written in UTF-8"},
+        {"MOV 1, 2,\nあ\xC0\xAF", "2:2: the source is not valid UTF-8 here (byte 0xC0); scenarios are written in UTF-8"},
         {"*a\n*a", "2:1: label *a is defined twice"},
         {"*a = 2\nEND", "1:1: label number 0 is not defined (numbers run to 2)"},
         {"const X = 1\nconst X = 2", "2:7: the name X is already defined"},
@@ -217,6 +230,43 @@ TEST(PkscCompiler, ExpressionDepth) {
     for (int i = 0; i < 200; ++i) flat += " + 1";
     Code(flat, &errors);
     EXPECT_EQ(errors, "");
+}
+
+// However deep a calculation nests, the compiler answers with an error, never a crash.
+TEST(PkscCompiler, NestingIsBounded) {
+    auto repeat = [](const std::string& text, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += text;
+        return s;
+    };
+    struct Case {
+        std::string source;
+        const char* error;  // "" when it compiles
+    };
+    const std::string tooDeep = "parentheses and signs nest more than 200 deep here; split the calculation with MOV";
+    const std::string tooLong = "this calculation has more than 2000 operators in a row; split it with MOV";
+    const Case cases[] = {
+        {"MOV 1, " + repeat("(", 200) + "1" + repeat(")", 200), ""},
+        {"MOV 1, " + repeat("(", 201) + "1" + repeat(")", 201), "1:208: "},
+        {"MOV 1, " + repeat("(", 30000) + "1" + repeat(")", 30000), "1:208: "},
+        {"MOV 1, " + repeat("(", 30000), "1:208: "},
+        {"MOV 1, " + repeat("-", 30000) + "1", "1:208: "},
+        {"MOV 1, " + repeat("1 + (", 30000) + "1" + repeat(")", 30000), "1:1012: "},
+        {"MOV 1, 1" + repeat(" + $2", 2000), ""},
+        {"MOV 1, 1" + repeat(" + $2", 2001), "1:8: "},
+        {"MOV 1, 1" + repeat(" * 1", 100000), "1:8: "},
+    };
+    for (const Case& c : cases) {
+        std::string errors;
+        Code(c.source, &errors);
+        const std::string want = c.error;
+        if (want.empty()) {
+            EXPECT_EQ(errors, "") << c.source.substr(0, 40);
+        } else {
+            const std::string& message = want == "1:8: " ? tooLong : tooDeep;
+            EXPECT_EQ(errors, "main.txt:" + want + "error: " + message + "\n") << c.source.substr(0, 40);
+        }
+    }
 }
 
 TEST(PkscCompiler, ErrorColumnsCountCharacters) {

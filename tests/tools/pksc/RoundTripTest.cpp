@@ -153,9 +153,30 @@ TEST(PkscRoundTrip, CommandLineTool) {
     EXPECT_EQ(pktest::RunTool(PKSC_PATH, {"decompile", dir.File("A.MSD")}), 1);
     ASSERT_TRUE(pktest::WriteFile(src, std::string("MOV 1\n")));
     EXPECT_EQ(pktest::RunTool(PKSC_PATH, {"compile", src, "-o", dir.File("C.MSD")}, &out, dir.File("err.txt")), 1);
-    EXPECT_EQ(out, src + ":1:1: error: MOV does not take 1 parameter\n");
+    EXPECT_EQ(out, src + ":1:1: error: MOV takes 2 parameters, not 1\n");
     EXPECT_FALSE(platform::PathExists(dir.File("C.MSD")));
     EXPECT_EQ(pktest::RunTool(PKSC_PATH, {"compile", src}), 2);
+}
+
+// A file that is not there is named with the reason, without a position.
+TEST(PkscRoundTrip, MissingInputIsNamedWithTheReason) {
+    pktest::TempDir dir;
+    const std::string missing = dir.File("nothing.txt");
+    for (const char* mode : {"compile", "decompile"}) {
+        std::vector<std::string> args = {mode, missing};
+        if (std::string(mode) == "compile") args.insert(args.end(), {"-o", dir.File("X.MSD")});
+        std::string out;
+        EXPECT_EQ(pktest::RunTool(PKSC_PATH, args, &out, dir.File("err.txt")), 1) << mode;
+        EXPECT_EQ(out, "error: cannot read " + missing + ": No such file or directory\n") << mode;
+    }
+}
+
+TEST(PkscRoundTrip, HelpGoesToStandardOutputAndSucceeds) {
+    pktest::TempDir dir;
+    std::string out;
+    EXPECT_EQ(pktest::RunTool(PKSC_PATH, {"--help"}, &out, dir.File("out.txt")), 0);
+    EXPECT_NE(out.find("usage: pksc compile"), std::string::npos) << out;
+    EXPECT_EQ(pktest::RunTool(PKSC_PATH, {"frobnicate"}), 2);
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+// The SDL backend without a display: SDL's dummy video driver, events pushed
+// into SDL's queue as the desktop would deliver them.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/System.h"
+
+namespace {
+
+using platform::Key;
+
+class SdlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // No display server of any kind: boxes cannot be shown either.
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        std::string error;
+        sys = platform::CreateSdlSystem(error);
+        ASSERT_TRUE(sys) << error;
+    }
+    void TearDown() override { sys.reset(); }
+
+    void Push(uint32_t type, SDL_Scancode code) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = code;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    void PushButton(uint32_t type, uint8_t button) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = button;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    // Takes every pending event, as the main loop does before a frame.
+    void Pump() {
+        platform::Event e;
+        while (sys->PollEvent(e)) {
+        }
+    }
+
+    std::unique_ptr<platform::System> sys;
+};
+
+TEST_F(SdlTest, PressesReleasedBeforeTheFrameAreSeenOnce) {
+    // A tap of each kind, pressed and released between two frames.
+    Push(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+    Push(SDL_KEYUP, SDL_SCANCODE_RETURN);
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+    Push(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER);
+    Push(SDL_KEYUP, SDL_SCANCODE_KP_ENTER);
+    Push(SDL_KEYDOWN, SDL_SCANCODE_RCTRL);
+    Push(SDL_KEYUP, SDL_SCANCODE_RCTRL);
+    Pump();
+    for (Key key : {Key::Enter, Key::LButton, Key::Ctrl}) {
+        EXPECT_TRUE(sys->IsKeyDown(key)) << platform::KeyName(key) << ": the next frame sees the tap";
+        EXPECT_FALSE(sys->IsKeyDown(key)) << platform::KeyName(key) << ": and the frame after its release";
+    }
+    for (Key key : {Key::RButton, Key::Escape, Key::Space}) EXPECT_FALSE(sys->IsKeyDown(key)) << platform::KeyName(key);
+}
+
+TEST_F(SdlTest, AQuestionThatCannotBeShownCountsAsYes) {
+    EXPECT_EQ(sys->MessageBox("?", "t", platform::BoxKind::Question), platform::BoxResult::Yes)
+        << "otherwise the close button could never end the game";
+    EXPECT_EQ(sys->MessageBox("!", "t", platform::BoxKind::Error), platform::BoxResult::Ok);
+    EXPECT_EQ(sys->ErrorBoxCount(), 1);
+}
+
+}  // namespace
