@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/AppOptions.h"
+#include "app/CommandLine.h"
 #include "platform/Text.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "base/AppOptions.h"
+#include "app/CommandLine.h"
 #include "app/Application.h"
 #include "platform/System.h"
 

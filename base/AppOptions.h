@@ -21,8 +21,3 @@ struct CAppOptions {
     std::string scenario;       // --scenario NAME (Shift-JIS)
     std::string monitor;        // --monitor FILE
 };
-
-// Parses the command line. Returns false when the program should exit at
-// once with `exitCode` (after --help, --version or a mistake, which is
-// explained on standard error).
-bool ParseCommandLine(int argc, char** argv, CAppOptions& options, int& exitCode);

@@ -47,13 +47,13 @@ bool CInput::Initialize(CFileJoin* data) {
     Release();
     platform::System* sys = platform::GetSystem();
     mpData = data;
-    mActive = 1;
+    mActive = true;
     mActivationTime = sys ? sys->Milliseconds() : 0;
     std::fill(std::begin(mKeys), std::end(mKeys), KeyRecord{});
     std::fill(std::begin(mPrevKeys), std::end(mPrevKeys), KeyRecord{});
     mWheel = WheelRecord{};
     mPendingWheel = WheelRecord{};
-    mSwapped = sys && sys->MouseButtonsSwapped() ? 1 : 0;
+    mSwapped = sys && sys->MouseButtonsSwapped();
     mInputType = 0;
     return true;
 }
@@ -96,13 +96,13 @@ void CInput::Poll() {
     };
     if (mSwapped) swap();
 
-    mAnyKey = 0;
+    mAnyKey = false;
     for (const TrackedKey& t : kTracked) {
         KeyRecord& k = mKeys[t.code];
         k.downEdge = 0;
         k.upEdge = 0;
         if (sys->IsKeyDown(t.key)) {
-            if (t.code != kKeyLButton && t.code != kKeyRButton) mAnyKey = 1;
+            if (t.code != kKeyLButton && t.code != kKeyRButton) mAnyKey = true;
             if (!k.held) {
                 k.pressed = 1;
                 k.repeat = 1;
@@ -145,10 +145,8 @@ void CInput::Poll() {
     const KeyRecord& r = mKeys[kKeyRButton];
     const KeyRecord& pl = mPrevKeys[kKeyLButton];
     const KeyRecord& pr = mPrevKeys[kKeyRButton];
-    mMouseActive = (mMouseX != prevX || mMouseY != prevY || mWheel.delta != 0 || l.pressed != pl.pressed ||
-                    l.held != pl.held || r.pressed != pr.pressed || r.held != pr.held || l.held || r.held)
-                       ? 1
-                       : 0;
+    mMouseActive = mMouseX != prevX || mMouseY != prevY || mWheel.delta != 0 || l.pressed != pl.pressed ||
+                   l.held != pl.held || r.pressed != pr.pressed || r.held != pr.held || l.held || r.held;
     if (mInputType == 0) {
         if (mMouseActive) mInputType = 1;
     } else if (mAnyKey) {

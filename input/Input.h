@@ -109,16 +109,16 @@ public:
     int32_t GetHitMapNo(const char* name) { return GetHitMapNo(name, mMouseX, mMouseY); }
 
     // Activation, set by the main window.
-    void SetActive(bool active) { mActive = active ? 1 : 0; }
-    bool IsActive() const { return mActive != 0; }
+    void SetActive(bool active) { mActive = active; }
+    bool IsActive() const { return mActive; }
     void SetActivationTime(uint32_t ms) { mActivationTime = ms; }
 
     const KeyRecord& GetKey(uint8_t key) const { return mKeys[key]; }
     int32_t GetMouseX() const { return mMouseX; }
     int32_t GetMouseY() const { return mMouseY; }
     const WheelRecord& GetWheel() const { return mWheel; }
-    bool IsMouseActive() const { return mMouseActive != 0; }
-    bool IsAnyKey() const { return mAnyKey != 0; }
+    bool IsMouseActive() const { return mMouseActive; }
+    bool IsAnyKey() const { return mAnyKey; }
     // 0 keyboard, 1 mouse.
     int32_t GetInputType() const { return mInputType; }
 
@@ -131,16 +131,16 @@ private:
     bool LoadHitMap(const char* name, std::vector<uint8_t>& pixels);
 
     CFileJoin* mpData = nullptr;
-    uint8_t mActive = 0;
+    bool mActive = false;
     uint32_t mActivationTime = 0;
-    uint8_t mSwapped = 0;
+    bool mSwapped = false;
     KeyRecord mKeys[256];
     KeyRecord mPrevKeys[256];
     int32_t mMouseX = -1, mMouseY = -1;
     WheelRecord mWheel;
     WheelRecord mPendingWheel;
-    uint8_t mMouseActive = 0;
-    uint8_t mAnyKey = 0;
+    bool mMouseActive = false;
+    bool mAnyKey = false;
     int32_t mInputType = 0;
     std::vector<uint16_t> mChars;
     HitMap mHitMaps[kHitMapSlots];

@@ -130,7 +130,7 @@ constexpr HandlerRow kHandlers[] = {
 
 }  // namespace
 
-CDIBSnrBaseScreen::CDIBSnrBaseScreen(void* parent) : CDIBBaseScreen(parent) {}
+CDIBSnrBaseScreen::CDIBSnrBaseScreen(CBaseGame* parent) : CDIBBaseScreen(parent) {}
 
 CDIBSnrBaseScreen::~CDIBSnrBaseScreen() { CDIBSnrBaseScreen::Release(); }
 

@@ -34,7 +34,7 @@ public:
     // A frame's commands stop once this much real time has passed.
     static constexpr uint32_t kFrameBudgetMs = 30;
 
-    explicit CDIBSnrBaseScreen(void* parent);
+    explicit CDIBSnrBaseScreen(CBaseGame* parent);
     ~CDIBSnrBaseScreen() override;
 
     // Starts the interpreter on the record's scenario. False after an error box.
@@ -205,7 +205,7 @@ protected:
     // parameter error box when there is no such label.
     bool JumpParam(const char* label, int32_t index);
     // The phase counter of commands that run over several frames.
-    int32_t& Phase() { return mResult2; }
+    int32_t& Phase() { return mPhase; }
 
     SnrStartParam mStart;
     CDIBSnrVVram* mpVVram = nullptr;

@@ -3,7 +3,7 @@
 #include "base/MainWindow.h"
 #include "base/Trace.h"
 
-CDIBBaseWnd::CDIBBaseWnd(void* parent) : CBaseGame(parent) {}
+CDIBBaseWnd::CDIBBaseWnd(CBaseGame* parent) : CBaseGame(parent) {}
 
 CDIBBaseWnd::~CDIBBaseWnd() { CDIBBaseWnd::Release(); }
 

@@ -11,7 +11,7 @@ class CDIBImage;
 
 class CDIBBaseWnd : public CBaseGame {
 public:
-    explicit CDIBBaseWnd(void* parent);
+    explicit CDIBBaseWnd(CBaseGame* parent);
     ~CDIBBaseWnd() override;
 
     bool Initialize() override;

@@ -61,8 +61,4 @@ std::unique_ptr<Font> OpenFont(const FontRequest& request);
 // The host path of the font file a face name maps to; empty when none is installed.
 std::string FindFontFile(const std::string& faceSjis);
 
-// The Unicode character of a Shift-JIS character code (a single byte, or
-// lead × 256 + trail); 0 when the code is not a character.
-uint32_t SjisCharToUnicode(uint32_t code);
-
 }  // namespace platform

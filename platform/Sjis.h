@@ -39,6 +39,10 @@ inline size_t SjisCopyCut(char* dst, size_t size, const char* src) {
     return n;
 }
 
+// The Unicode character of a Shift-JIS character code (a single byte, or
+// lead × 256 + trail); 0 when the code is not a character.
+uint32_t SjisCharToUnicode(uint32_t code);
+
 // Folds an ASCII letter to upper case; any other byte is returned unchanged.
 constexpr uint8_t AsciiUpper(uint8_t b) {
     return (b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - 'a' + 'A') : b;

@@ -68,7 +68,7 @@ bool CFileJoin::Initialize(const char* directory, const char* archiveName, const
             Release();
             return false;
     }
-    mOpenFlag = 0;
+    mOpenFlag = false;
     return true;
 }
 
@@ -91,7 +91,7 @@ void CFileJoin::Release() {
     mFormat = kArchiveNone;
     mPath.clear();
     mDefaultExt[0] = 0;
-    mOpenFlag = 0;
+    mOpenFlag = false;
 }
 
 int32_t CFileJoin::FindJoin() {
@@ -282,7 +282,7 @@ bool CFileJoin::OpenLoose(const char* name, int32_t& file, uint32_t& size) const
 
 bool CFileJoin::Open(const char* name) {
     TracePush("CFileJoin::Open");
-    mOpenFlag = 0;
+    mOpenFlag = false;
     if (!name || mMode == kModeNone) return false;
     const std::string full = CompleteName(name);
     if (mMode == kModeDirectory) {
@@ -292,7 +292,7 @@ bool CFileJoin::Open(const char* name) {
         if (!OpenLoose(full.c_str(), mHandle, mLooseSize)) return false;
         mBeginOffset = 0;
         mReadPos = 0;
-        mOpenFlag = 1;
+        mOpenFlag = true;
         return true;
     }
     const int32_t index = Lookup(full.c_str());
@@ -308,7 +308,7 @@ bool CFileJoin::Open(const char* name) {
     mCurrent = index;
     mBeginOffset = mEntries[index].offset;
     mReadPos = mBeginOffset;
-    mOpenFlag = 1;
+    mOpenFlag = true;
     return true;
 }
 
@@ -338,7 +338,7 @@ void CFileJoin::Close() {
     } else {
         mCurrent = -1;
     }
-    mOpenFlag = 0;
+    mOpenFlag = false;
 }
 
 bool CFileJoin::ReadEntry(const char* name, std::vector<uint8_t>& data) {

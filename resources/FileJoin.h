@@ -117,5 +117,5 @@ private:
     int32_t mFormat = 0;
     std::string mPath;              // archive file, or directory ending in '/'
     char mDefaultExt[6] = {};
-    uint8_t mOpenFlag = 0;
+    bool mOpenFlag = false;
 };

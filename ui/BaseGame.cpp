@@ -8,7 +8,7 @@
 #include "ui/DIBImageCtrl.h"
 #include "ui/DIBScrollCtrl.h"
 
-CBaseGame::CBaseGame(void* parent) : mpParent(parent) {}
+CBaseGame::CBaseGame(CBaseGame* parent) : mpParent(parent) {}
 
 CBaseGame::~CBaseGame() {
     // Controls die with their container.
@@ -115,9 +115,9 @@ void CBaseGame::SetAllCtrlInput(bool enable) {
 }
 
 void CBaseGame::SetEnd(int32_t value) {
-    mEnd = 1;
+    mEnd = true;
     mResult = value;
-    mResult2 = 0;
+    mPhase = 0;
 }
 
 int32_t CBaseGame::Reaction(int32_t, int32_t) { return 0; }
@@ -126,13 +126,13 @@ SprtMotion* CBaseGame::SetSprtMotion(SprtMotion* motion, int32_t start, int32_t 
     motion->start = start;
     motion->length = length;
     motion->elapsed = 0;
-    motion->loop = loop ? 1 : 0;
-    motion->skip = 0;
+    motion->loop = loop;
+    motion->skip = false;
     return motion;
 }
 
 void CBaseGame::MoveSprtMotion(SprtMotion* m) {
-    m->moved = 0;
+    m->moved = false;
     if (m->elapsed >= m->length) return;
     if (m->loop || !m->skip) {
         m->elapsed += gpMainWindow ? gpMainWindow->GetFrameStep() : 30;
@@ -144,5 +144,5 @@ void CBaseGame::MoveSprtMotion(SprtMotion* m) {
         // A looping motion starts over rather than carrying the remainder.
         if (m->loop) m->elapsed = 0;
     }
-    m->moved = 1;
+    m->moved = true;
 }

@@ -15,14 +15,14 @@ struct SprtMotion {
     int32_t start;
     int32_t length;   // ms
     int32_t elapsed;  // ms, 0..length
-    uint8_t loop;
-    uint8_t skip;     // jump to the end on the next step (not looping)
-    uint8_t moved;    // the last MoveSprtMotion advanced the motion
+    bool loop;
+    bool skip;        // jump to the end on the next step (not looping)
+    bool moved;       // the last MoveSprtMotion advanced the motion
 };
 
 class CBaseGame {
 public:
-    explicit CBaseGame(void* parent);
+    explicit CBaseGame(CBaseGame* parent);
     virtual ~CBaseGame();
     CBaseGame(const CBaseGame&) = delete;
     CBaseGame& operator=(const CBaseGame&) = delete;
@@ -47,10 +47,10 @@ public:
     virtual void ResetForcusInAll();
     virtual void SetAllCtrlInput(bool enable);
     virtual void SetEnd(int32_t value);
-    virtual bool IsEnd() const { return mEnd != 0; }
-    virtual void* GetParent() const { return mpParent; }
-    virtual bool IsCapture() const { return mCapture != 0; }
-    virtual void SetCapture(bool capture) { mCapture = capture ? 1 : 0; }
+    virtual bool IsEnd() const { return mEnd; }
+    virtual CBaseGame* GetParent() const { return mpParent; }
+    virtual bool IsCapture() const { return mCapture; }
+    virtual void SetCapture(bool capture) { mCapture = capture; }
     virtual int32_t GetReqForcus() const { return mReqForcus; }
     virtual void SetReqForcus(int32_t request) { mReqForcus = request; }
     virtual CDIBBaseCtrl* GetTopCtrl() const { return mpTop; }
@@ -65,11 +65,11 @@ public:
     int32_t GetResult() const { return mResult; }
 
 protected:
-    uint8_t mEnd = 0;
+    bool mEnd = false;
     int32_t mResult = 0;
-    int32_t mResult2 = 0;
-    void* mpParent = nullptr;
-    uint8_t mCapture = 0;
+    int32_t mPhase = 0;  // the phase of a handler that runs over several frames (0: starting)
+    CBaseGame* mpParent = nullptr;  // the screen or window that opened this one; null for a root screen
+    bool mCapture = false;
     int32_t mReqForcus = 0;
     CDIBBaseCtrl* mpTop = nullptr;
 };

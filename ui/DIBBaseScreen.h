@@ -11,7 +11,7 @@ struct EffectParam;
 
 class CDIBBaseScreen : public CBaseGame {
 public:
-    explicit CDIBBaseScreen(void* parent) : CBaseGame(parent) {}
+    explicit CDIBBaseScreen(CBaseGame* parent) : CBaseGame(parent) {}
     ~CDIBBaseScreen() override;
 
     bool Initialize() override;

@@ -216,7 +216,7 @@ private:
     char mFontFace[256] = {};
     int32_t mFontHeight = 0;
     int32_t mFontWeight = 0;
-    uint8_t mFontItalic = 0, mFontUnderline = 0, mFontStrikeOut = 0;
+    bool mFontItalic = false, mFontUnderline = false, mFontStrikeOut = false;
     int32_t mFontEscapement = 0;
     DIBFont* mpFont = nullptr;
 };

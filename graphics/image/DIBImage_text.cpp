@@ -37,9 +37,9 @@ bool CDIBImage::BeginDrawString(const char* face, int32_t height, int32_t weight
     platform::SjisCopyCut(mFontFace, sizeof mFontFace, face ? face : "");
     mFontHeight = height;
     mFontWeight = weight;
-    mFontItalic = italic ? 1 : 0;
-    mFontUnderline = underline ? 1 : 0;
-    mFontStrikeOut = strikeOut ? 1 : 0;
+    mFontItalic = italic;
+    mFontUnderline = underline;
+    mFontStrikeOut = strikeOut;
     mFontEscapement = escapement;
     platform::FontRequest request;
     request.faceSjis = mFontFace;

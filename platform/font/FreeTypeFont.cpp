@@ -12,7 +12,6 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
-#include <iconv.h>
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +34,6 @@ struct FontService {
     bool libraryTried = false;
     std::string chosenFile;
     std::map<std::string, std::string> faceFiles;  // Shift-JIS face -> file ("" when none)
-    iconv_t toUnicode = reinterpret_cast<iconv_t>(-1);
-    bool iconvTried = false;
     bool fontconfigReady = false;
 };
 
@@ -237,34 +234,6 @@ std::unique_ptr<Font> OpenFont(const FontRequest& request) {
     auto font = std::make_unique<FreeTypeFont>();
     if (!font->Open(file, request)) return nullptr;
     return font;
-}
-
-uint32_t SjisCharToUnicode(uint32_t code) {
-    if (code < 0x80) return code;
-    FontService& service = Service();
-    if (!service.iconvTried) {
-        service.iconvTried = true;
-        service.toUnicode = iconv_open("UTF-32LE", "CP932");
-    }
-    iconv_t cd = service.toUnicode;
-    if (cd == reinterpret_cast<iconv_t>(-1) || code > 0xFFFF) return 0;
-    char in[2];
-    size_t inLeft = 0;
-    if (code > 0xFF) {
-        in[0] = static_cast<char>(code >> 8);
-        in[1] = static_cast<char>(code & 0xFF);
-        inLeft = 2;
-    } else {
-        in[0] = static_cast<char>(code);
-        inLeft = 1;
-    }
-    unsigned char out[8];
-    char* src = in;
-    char* dst = reinterpret_cast<char*>(out);
-    size_t outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // reset the shift state
-    if (iconv(cd, &src, &inLeft, &dst, &outLeft) == static_cast<size_t>(-1) || sizeof out - outLeft != 4) return 0;
-    return uint32_t{out[0]} | uint32_t{out[1]} << 8 | uint32_t{out[2]} << 16 | uint32_t{out[3]} << 24;
 }
 
 }  // namespace platform

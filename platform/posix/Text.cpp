@@ -14,10 +14,12 @@ namespace {
 
 // The two converters, opened once per thread: opening one costs far more
 // than converting a short name. A converter is reset before each use.
-enum Direction { kToUtf8 = 0, kToSjis = 1 };
+enum Direction { kToUtf8 = 0, kToSjis = 1, kToUtf32 = 2 };
 iconv_t Converter(Direction d) {
-    thread_local iconv_t cds[2] = {reinterpret_cast<iconv_t>(-1), reinterpret_cast<iconv_t>(-1)};
-    if (cds[d] == reinterpret_cast<iconv_t>(-1)) cds[d] = d == kToUtf8 ? iconv_open("UTF-8", "CP932") : iconv_open("CP932", "UTF-8");
+    static constexpr const char* kCodes[3][2] = {{"UTF-8", "CP932"}, {"CP932", "UTF-8"}, {"UTF-32LE", "CP932"}};
+    thread_local iconv_t cds[3] = {reinterpret_cast<iconv_t>(-1), reinterpret_cast<iconv_t>(-1),
+                                   reinterpret_cast<iconv_t>(-1)};
+    if (cds[d] == reinterpret_cast<iconv_t>(-1)) cds[d] = iconv_open(kCodes[d][0], kCodes[d][1]);
     if (cds[d] != reinterpret_cast<iconv_t>(-1)) iconv(cds[d], nullptr, nullptr, nullptr, nullptr);
     return cds[d];
 }
@@ -88,6 +90,29 @@ std::string Utf8ToSjisLossy(std::string_view utf8) {
         while (i < utf8.size() && (static_cast<uint8_t>(utf8[i]) & 0xC0) == 0x80) ++i;
     }
     return out;
+}
+
+uint32_t SjisCharToUnicode(uint32_t code) {
+    if (code < 0x80) return code;
+    if (code > 0xFFFF) return 0;
+    char in[2];
+    size_t inLeft = 0;
+    if (code > 0xFF) {
+        in[0] = static_cast<char>(code >> 8);
+        in[1] = static_cast<char>(code & 0xFF);
+        inLeft = 2;
+    } else {
+        in[0] = static_cast<char>(code);
+        inLeft = 1;
+    }
+    iconv_t cd = Converter(kToUtf32);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+    unsigned char out[8];
+    char* src = in;
+    char* dst = reinterpret_cast<char*>(out);
+    size_t outLeft = sizeof out;
+    if (iconv(cd, &src, &inLeft, &dst, &outLeft) == static_cast<size_t>(-1) || sizeof out - outLeft != 4) return 0;
+    return uint32_t{out[0]} | uint32_t{out[1]} << 8 | uint32_t{out[2]} << 16 | uint32_t{out[3]} << 24;
 }
 
 }  // namespace platform

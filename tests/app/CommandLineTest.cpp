@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "base/AppOptions.h"
+#include "app/CommandLine.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "graphics/image/DIBImage.h"
 #include "graphics/image/PixelOps.h"
 #include "platform/Font.h"
+#include "platform/Sjis.h"
 #include "tests/graphics/image/ImageTestUtil.h"
 #include "tests/support/TestSupport.h"
 
