@@ -8,11 +8,7 @@
 
 namespace {
 
-template <typename Fn, typename... Args>
-void Call(void* symbol, Args... args) {
-    if (symbol) reinterpret_cast<Fn>(symbol)(args...);
-}
-
+// Floats cross to the monitor as their bit patterns.
 uint32_t FloatBits(float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
@@ -22,77 +18,63 @@ uint32_t FloatBits(float f) {
 }  // namespace
 
 bool CDebugMonitor::Load(const std::string& path, void* window) {
-    TracePush("CDebugMonitor::Load");
+    PK_TRACE();
     Release();
     mLoadError.clear();
     if (path.empty()) return false;
     mLibrary = platform::OpenLibrary(platform::AbsolutePath(path), &mLoadError);
     if (!mLibrary) return false;
-    Call<void (*)(void*)>(Symbol("PKDInitialize"), window);
+#define PK_MONITOR_RESOLVE(name, ...) \
+    mEntries.name = reinterpret_cast<Entry<__VA_ARGS__>>(platform::LibrarySymbol(mLibrary, "PKD" #name));
+    PK_MONITOR_ENTRIES(PK_MONITOR_RESOLVE)
+#undef PK_MONITOR_RESOLVE
+    Call(mEntries.Initialize, window);
     return true;
 }
 
 void CDebugMonitor::Release() {
     if (!mLibrary) return;
-    Call<void (*)()>(Symbol("PKDRelease"));
+    Call(mEntries.Release);
     platform::CloseLibrary(mLibrary);
     mLibrary = nullptr;
+    mEntries = Entries{};
 }
 
-void* CDebugMonitor::Symbol(const char* name) const {
-    return mLibrary ? platform::LibrarySymbol(mLibrary, name) : nullptr;
-}
-
-void CDebugMonitor::OnUpdateValue(int32_t var, int32_t value) {
-    if (mLibrary) Call<void (*)(int32_t, int32_t)>(Symbol("PKDOnUpdateValue"), var, value);
-}
-void CDebugMonitor::OnSnrFileChange(const char* name) {
-    if (mLibrary) Call<void (*)(const char*)>(Symbol("PKDOnSnrFileChange"), name);
-}
-void CDebugMonitor::OnSnrCmdChange(int32_t pos) {
-    if (mLibrary) Call<void (*)(int32_t)>(Symbol("PKDOnSnrCmdChange"), pos);
-}
-void CDebugMonitor::OnLayOverlap() {
-    if (mLibrary) Call<void (*)()>(Symbol("PKDOnLayOverlap"));
-}
+void CDebugMonitor::OnUpdateValue(int32_t var, int32_t value) { Call(mEntries.OnUpdateValue, var, value); }
+void CDebugMonitor::OnSnrFileChange(const char* name) { Call(mEntries.OnSnrFileChange, name); }
+void CDebugMonitor::OnSnrCmdChange(int32_t pos) { Call(mEntries.OnSnrCmdChange, pos); }
+void CDebugMonitor::OnLayOverlap() { Call(mEntries.OnLayOverlap); }
 void CDebugMonitor::OnUpdateLayImage(int32_t page, int32_t layer, const char* name, int32_t w, int32_t h,
                                      const void* pixels) {
-    if (mLibrary)
-        Call<void (*)(int32_t, int32_t, const char*, int32_t, int32_t, const void*)>(
-            Symbol("PKDOnUpdateLayImage"), page, layer, name, w, h, pixels);
+    Call(mEntries.OnUpdateLayImage, page, layer, name, w, h, pixels);
 }
 void CDebugMonitor::OnUpdateLayDrawPos(int32_t page, int32_t layer, int32_t a, int32_t b, int32_t c) {
-    if (mLibrary)
-        Call<void (*)(int32_t, int32_t, int32_t, int32_t, int32_t)>(Symbol("PKDOnUpdateLayDrawPos"), page, layer, a,
-                                                                     b, c);
+    Call(mEntries.OnUpdateLayDrawPos, page, layer, a, b, c);
 }
 void CDebugMonitor::OnUpdateLayDrawSize(int32_t page, int32_t layer, int32_t a, int32_t b) {
-    if (mLibrary)
-        Call<void (*)(int32_t, int32_t, int32_t, int32_t)>(Symbol("PKDOnUpdateLayDrawSize"), page, layer, a, b);
+    Call(mEntries.OnUpdateLayDrawSize, page, layer, a, b);
 }
 void CDebugMonitor::OnUpdateLayColor(int32_t page, int32_t layer, uint32_t argb) {
-    if (mLibrary) Call<void (*)(int32_t, int32_t, uint32_t)>(Symbol("PKDOnUpdateLayColor"), page, layer, argb);
+    Call(mEntries.OnUpdateLayColor, page, layer, argb);
 }
 void CDebugMonitor::OnUpdateLayBlend(int32_t page, int32_t layer, int32_t mode) {
-    if (mLibrary) Call<void (*)(int32_t, int32_t, int32_t)>(Symbol("PKDOnUpdateLayBlend"), page, layer, mode);
+    Call(mEntries.OnUpdateLayBlend, page, layer, mode);
 }
 void CDebugMonitor::OnUpdateLayAnti(int32_t page, int32_t layer, int32_t on) {
-    if (mLibrary) Call<void (*)(int32_t, int32_t, int32_t)>(Symbol("PKDOnUpdateLayAnti"), page, layer, on);
+    Call(mEntries.OnUpdateLayAnti, page, layer, on);
 }
 void CDebugMonitor::OnUpdateLayActListNo(int32_t page, int32_t layer, int32_t no) {
-    if (mLibrary) Call<void (*)(int32_t, int32_t, int32_t)>(Symbol("PKDOnUpdateLayActListNo"), page, layer, no);
+    Call(mEntries.OnUpdateLayActListNo, page, layer, no);
 }
 void CDebugMonitor::OnUpdateLayCamera(int32_t page, int32_t layer, int32_t on) {
-    if (mLibrary) Call<void (*)(int32_t, int32_t, int32_t)>(Symbol("PKDOnUpdateLayCamera"), page, layer, on);
+    Call(mEntries.OnUpdateLayCamera, page, layer, on);
 }
 void CDebugMonitor::OnUpdateLayCamBill(int32_t page, int32_t layer, int32_t on) {
-    if (mLibrary) Call<void (*)(int32_t, int32_t, int32_t)>(Symbol("PKDOnUpdateLayCamBill"), page, layer, on);
+    Call(mEntries.OnUpdateLayCamBill, page, layer, on);
 }
 void CDebugMonitor::OnUpdateLayCamXYRate(int32_t page, int32_t layer, float rate) {
-    if (mLibrary)
-        Call<void (*)(int32_t, int32_t, uint32_t)>(Symbol("PKDOnUpdateLayCamXYRate"), page, layer, FloatBits(rate));
+    Call(mEntries.OnUpdateLayCamXYRate, page, layer, FloatBits(rate));
 }
 void CDebugMonitor::OnUpdateLayCamWRate(int32_t page, int32_t layer, float rate) {
-    if (mLibrary)
-        Call<void (*)(int32_t, int32_t, uint32_t)>(Symbol("PKDOnUpdateLayCamWRate"), page, layer, FloatBits(rate));
+    Call(mEntries.OnUpdateLayCamWRate, page, layer, FloatBits(rate));
 }

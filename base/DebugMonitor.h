@@ -1,8 +1,8 @@
 #pragma once
 // The optional debug monitor: an outside library that watches variables, the
 // scenario position and the layers. It is loaded only from a path the user
-// names (never searched for), and each entry point is looked up when it is
-// called, so a monitor may offer any subset of them.
+// names (never searched for). A monitor may offer any subset of the entry
+// points; they are looked up once, when it is loaded.
 
 #include <cstdint>
 #include <string>
@@ -37,7 +37,41 @@ public:
     void OnUpdateLayCamWRate(int32_t page, int32_t layer, float rate);
 
 private:
-    void* Symbol(const char* name) const;
+    template <class F>
+    using Entry = F*;
+    // Every entry point a monitor may offer, as "PKD" + name, with its signature.
+#define PK_MONITOR_ENTRIES(X)                                                       \
+    X(Initialize, void(void*))                                                      \
+    X(Release, void())                                                              \
+    X(OnUpdateValue, void(int32_t, int32_t))                                        \
+    X(OnSnrFileChange, void(const char*))                                           \
+    X(OnSnrCmdChange, void(int32_t))                                                \
+    X(OnLayOverlap, void())                                                         \
+    X(OnUpdateLayImage, void(int32_t, int32_t, const char*, int32_t, int32_t, const void*)) \
+    X(OnUpdateLayDrawPos, void(int32_t, int32_t, int32_t, int32_t, int32_t))        \
+    X(OnUpdateLayDrawSize, void(int32_t, int32_t, int32_t, int32_t))                \
+    X(OnUpdateLayColor, void(int32_t, int32_t, uint32_t))                           \
+    X(OnUpdateLayBlend, void(int32_t, int32_t, int32_t))                            \
+    X(OnUpdateLayAnti, void(int32_t, int32_t, int32_t))                             \
+    X(OnUpdateLayActListNo, void(int32_t, int32_t, int32_t))                        \
+    X(OnUpdateLayCamera, void(int32_t, int32_t, int32_t))                           \
+    X(OnUpdateLayCamBill, void(int32_t, int32_t, int32_t))                          \
+    X(OnUpdateLayCamXYRate, void(int32_t, int32_t, uint32_t))                       \
+    X(OnUpdateLayCamWRate, void(int32_t, int32_t, uint32_t))
+    // The entry points of the loaded library; null where it offers none.
+    struct Entries {
+#define PK_MONITOR_FIELD(name, ...) Entry<__VA_ARGS__> name = nullptr;
+        PK_MONITOR_ENTRIES(PK_MONITOR_FIELD)
+#undef PK_MONITOR_FIELD
+    };
+
+    // Calls entry point `fn` when the monitor offers it.
+    template <class F, class... Args>
+    static void Call(F* fn, Args... args) {
+        if (fn) fn(args...);
+    }
+
     void* mLibrary = nullptr;
+    Entries mEntries;
     std::string mLoadError;
 };
