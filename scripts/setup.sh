@@ -16,19 +16,20 @@ case "${1:-}" in
     ;;
   test)
     sh scripts/install-deps.sh --tests
-    cmake -S . -B build -G Ninja
+    # Warnings fail the test builds.
+    cmake -S . -B build -G Ninja -DPK_WERROR=ON
     cmake --build build -j "$jobs"
     ctest --test-dir build --output-on-failure -j "$jobs"
 
-    cmake -S . -B build-asan -G Ninja -DPK_SANITIZE=ON -DPK_BENCH=OFF
+    cmake -S . -B build-asan -G Ninja -DPK_SANITIZE=ON -DPK_BENCH=OFF -DPK_WERROR=ON
     cmake --build build-asan -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-    # The fuzz targets must keep building; each replays its seed corpus once.
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DPK_FUZZ=ON -DPK_TESTS=OFF -DPK_BENCH=OFF
+    # The fuzz targets must keep building; each replays its seed corpus once (a ctest test per target).
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DPK_FUZZ=ON -DPK_TESTS=OFF -DPK_BENCH=OFF -DPK_WERROR=ON
     cmake --build build-fuzz -j "$jobs"
-    sh scripts/replay-fuzz-corpora.sh build-fuzz
+    ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
     ;;
   *)
     echo "usage: scripts/setup.sh play|test" >&2

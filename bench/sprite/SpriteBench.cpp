@@ -22,6 +22,7 @@
 #include "graphics/sprite/DIBSprite.h"
 #include "graphics/sprite/MgdFormat.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/Sjis.h"
 #include "resources/ArchiveFormat.h"
 #include "resources/FileJoin.h"
@@ -129,8 +130,9 @@ struct Archive {
     CFileJoin sorted, reversed;
     std::unordered_map<std::string, int32_t> map;  // the rival: upper-cased names
     Archive() {
-        char templ[] = "/tmp/pk-bench-XXXXXX";
-        dir = mkdtemp(templ) ? templ : "/tmp";
+        const std::string root = platform::TemporaryDirectory();
+        std::string templ = root + "/pk-bench-XXXXXX";
+        dir = mkdtemp(templ.data()) ? templ : root;
         std::vector<ArchiveEntryInfo> entries;
         for (int32_t i = 0; i < kEntries; ++i) entries.push_back({EntryName(i), 1});
         SortArchiveEntries(entries);

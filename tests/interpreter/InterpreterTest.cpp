@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"MissingScenario", "LS \"NOWHERE\"\n", "【LS】読み込みエラー(ファイル名：NOWHERE)"},
         ErrorCase{"RunsOffTheEnd", "MOV 1, 2\n", "【END】シナリオがENDで終わっていません"},
         ErrorCase{"AwaitVariable", "#8! 0, 1, 2, 3, 4, 2000\n", "【AWAIT】パラメータが不正エラー(パラメータ：6番)"}),
-    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ErrorCase>& c) { return std::string(c.param.name); });
 
 TEST_F(Interpreter, EndClosesTheGameWithoutAQuestion) {
     Run("MOV 1, 5\nEND\n", kFirstCommandFrame + 2);
