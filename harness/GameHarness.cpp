@@ -88,12 +88,17 @@ bool CGameHarness::AddPicture(const std::string& name, int32_t width, int32_t he
     if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
         return Fail("picture " + name + ": the pixels do not fill its size");
     }
+    auto cell = [](int32_t x, int32_t y, int32_t w, int32_t h) {
+        MgdCell c;
+        c.x = static_cast<int16_t>(x);
+        c.y = static_cast<int16_t>(y);
+        c.width = static_cast<int16_t>(w);
+        c.height = static_cast<int16_t>(h);
+        return c;
+    };
     std::vector<MgdCell> table;
-    for (const auto& c : cells) {
-        table.push_back(MgdCell{static_cast<int16_t>(c[0]), static_cast<int16_t>(c[1]), static_cast<int16_t>(c[2]),
-                                static_cast<int16_t>(c[3]), 0, 0});
-    }
-    if (table.empty()) table.push_back(MgdCell{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height), 0, 0});
+    for (const auto& c : cells) table.push_back(cell(c[0], c[1], c[2], c[3]));
+    if (table.empty()) table.push_back(cell(0, 0, width, height));
     std::vector<uint8_t> out;
     std::string why;
     if (!BuildMgd(kMgdStored, width, height, pixels.data(), table, 4, out, why)) return Fail("picture " + name + ": " + why);
