@@ -1,7 +1,6 @@
 #include "harness/GameHarness.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "app/Application.h"
