@@ -9,6 +9,9 @@ namespace platform {
 std::string UserConfigDirectory();
 // $XDG_DATA_HOME/pelkora (default ~/.local/share/pelkora), without a final '/'.
 std::string UserDataDirectory();
+// Where temporary files go: $TMPDIR when set (a relative value is ignored),
+// else /tmp; without a final '/'.
+std::string TemporaryDirectory();
 
 // Takes the single-instance lock of a directory: an atomic create-or-fail
 // lock file held until ReleaseInstanceLock or the end of the process.

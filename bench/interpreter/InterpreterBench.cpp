@@ -3,41 +3,23 @@
 // set-up of 200 such commands takes.
 
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "app/Application.h"
 #include "base/MainWindow.h"
-#include "platform/System.h"
-#include "save/SaveData.h"
+#include "harness/GameHarness.h"
 #include "interpreter/DIBSnrBaseScreen.h"
+#include "save/SaveData.h"
 #include "scenario/SnrBuffer.h"
 #include "tools/pksc/Compiler.h"
 
 namespace {
 
+// One headless engine for the whole run, in a game directory under TMPDIR.
 bool StartEngine() {
-    if (gpMainWindow) return true;
-    std::string error;
-    static platform::System* system = platform::CreateHeadlessSystem({}, error).release();
-    platform::SetSystem(system);
-    char dir[] = "/tmp/pelkora-bench-XXXXXX";
-    if (!::mkdtemp(dir)) return false;
-    for (const char* sub : {"DATA", "MGD", "MSD", "SE", "BGM", "VOICE"}) ::mkdir((std::string(dir) + "/" + sub).c_str(), 0755);
-    const pksc::CompileResult end = pksc::CompileText("START.txt", "END\n");
-    const std::vector<uint8_t> bytes = end.image.Build(nullptr);
-    FILE* f = std::fopen((std::string(dir) + "/MSD/START.MSD").c_str(), "wb");
-    if (!f) return false;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    CAppOptions options;
-    options.headless = true;
-    options.gameDir = dir;
-    options.userDir = std::string(dir) + "/user";
-    options.haveSeed = true;
-    return InitApplication(options, ResolveStartPaths(options));
+    static CGameHarness game;
+    if (game.Started()) return gpMainWindow != nullptr;
+    return game.Initialize() && game.Start();
 }
 
 std::vector<uint8_t> Compile(const std::string& source) {

@@ -8,19 +8,12 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "base/MainWindow.h"
+#include "harness/GameHarness.h"
 #include "scene/DIBSnrLayer.h"
 #include "scene/DIBSnrVVram.h"
-#include "graphics/sprite/MgdFormat.h"
-#include "platform/Files.h"
-#include "platform/headless/HeadlessSystem.h"
-#include "present/DIBScreenBuffer.h"
-#include "tools/pksc/Compiler.h"
 #include "transition/DIBOverlap.h"
 
 namespace {
@@ -63,38 +56,15 @@ std::vector<uint32_t> Pixels(const Picture& p) {
 class BenchGame {
 public:
     BenchGame() {
-        char pattern[] = "/tmp/pelkora-bench-XXXXXX";
-        mDir = mkdtemp(pattern);
-        for (const char* a : {"DATA", "MGD", "MSD", "SE", "BGM", "VOICE"}) std::filesystem::create_directories(mDir + "/" + a);
-        for (const Picture& p : {kBackground, kCharacter}) {
-            MgdCell cell;
-            cell.width = static_cast<int16_t>(p.width);
-            cell.height = static_cast<int16_t>(p.height);
-            std::vector<uint8_t> bytes;
-            std::string why;
-            const std::vector<uint32_t> px = Pixels(p);
-            BuildMgd(kMgdStored, p.width, p.height, px.data(), {cell}, 4, bytes, why);
-            platform::WriteFileAtomic(mDir + "/MGD/" + p.name + ".MGD", bytes.data(), bytes.size());
-        }
-        // The root flow starts only with a first scenario in the game.
-        const std::vector<uint8_t> start = pksc::CompileText("START", "END\n").image.Build(nullptr);
-        platform::WriteFileAtomic(mDir + "/MSD/START.MSD", start.data(), start.size());
-        platform::SetSystem(&mSys);
-        gpMainWindow = mWindow = new CMainWindow;
-        mWindow->SetPaths(mDir + "/", mDir + "/", CGameConfig::Defaults(), CAppOptions{});
-        mWindow->Create();
+        bool ok = mGame.Initialize();
+        for (const Picture& p : {kBackground, kCharacter}) ok = ok && mGame.AddPicture(p.name, p.width, p.height, Pixels(p));
+        mStarted = ok && mGame.Start();
     }
-    ~BenchGame() {
-        delete mWindow;
-        gpMainWindow = nullptr;
-        platform::SetSystem(nullptr);
-        std::filesystem::remove_all(mDir);
-    }
+    bool Started() const { return mStarted; }
 
 private:
-    std::string mDir;
-    platform::HeadlessSystem mSys{platform::HeadlessOptions{}};
-    CMainWindow* mWindow = nullptr;
+    CGameHarness mGame;
+    bool mStarted = false;
 };
 
 // The benchmark scene on the compositor's page on display.
@@ -114,39 +84,38 @@ void BuildScene(CDIBSnrVVram& vv) {
     scaled->SetAnti(1);
 }
 
-void Frame(CDIBSnrVVram& vv, CDIBScreenBuffer& screen) {
-    screen.BeginFrame(30);
-    vv.Move(false);
-    screen.MakeUpdateList();
-    vv.Draw(screen.GetBackImage());
-}
+void Frame(CDIBSnrVVram& vv) { CGameHarness::ComposeFrame(vv); }
 
-void ShowScene(CDIBSnrVVram& vv, CDIBScreenBuffer& screen) {
+void ShowScene(CDIBSnrVVram& vv) {
     BuildScene(vv);
-    Frame(vv, screen);
+    Frame(vv);
     vv.GetOverlap()->InitEffect(vv.GetImage(), vv.GetPrepImage(), EffectParam::Make(kEffectBlt, 1));
-    for (int i = 0; i < 4; ++i) Frame(vv, screen);
+    for (int i = 0; i < 4; ++i) Frame(vv);
 }
 
 // The game with the benchmark scene on display.
 struct SceneOnDisplay {
     SceneOnDisplay() {
+        if (!game.Started()) return;
         vv.Initialize();
-        ShowScene(vv, screen);
+        ShowScene(vv);
     }
     BenchGame game;
     CDIBSnrVVram vv;
-    CDIBScreenBuffer& screen = *gpMainWindow->GetScreenBuffer();
 };
 
 void BM_Pelkora_FullRecompose(benchmark::State& state) {
     SceneOnDisplay scene;
+    if (!scene.game.Started()) {
+        state.SkipWithError("the engine did not start");
+        return;
+    }
     CDIBSnrVVram& vv = scene.vv;
     const int64_t before = vv.GetComposeCount();
     for (auto _ : state) {
         // Moving the top layer by nothing still marks the page for recomposing.
         vv.GetLayer(3)->SetPos(470, 0, 0);
-        Frame(vv, scene.screen);
+        Frame(vv);
     }
     if (vv.GetComposeCount() - before != static_cast<int64_t>(state.iterations())) state.SkipWithError("no recompose");
     SetShare(state);
@@ -155,8 +124,12 @@ BENCHMARK(BM_Pelkora_FullRecompose)->Unit(benchmark::kMillisecond);
 
 void BM_Pelkora_StillFrame(benchmark::State& state) {
     SceneOnDisplay scene;
+    if (!scene.game.Started()) {
+        state.SkipWithError("the engine did not start");
+        return;
+    }
     const int64_t before = scene.vv.GetComposeCount();
-    for (auto _ : state) Frame(scene.vv, scene.screen);
+    for (auto _ : state) Frame(scene.vv);
     if (scene.vv.GetComposeCount() != before) state.SkipWithError("a still frame recomposed");
     SetShare(state);
 }

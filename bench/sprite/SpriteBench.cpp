@@ -22,6 +22,7 @@
 #include "graphics/sprite/DIBSprite.h"
 #include "graphics/sprite/MgdFormat.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/Sjis.h"
 #include "resources/ArchiveFormat.h"
 #include "resources/FileJoin.h"
@@ -129,8 +130,9 @@ struct Archive {
     CFileJoin sorted, reversed;
     std::unordered_map<std::string, int32_t> map;  // the rival: upper-cased names
     Archive() {
-        char templ[] = "/tmp/pk-bench-XXXXXX";
-        dir = mkdtemp(templ) ? templ : "/tmp";
+        const std::string root = platform::TemporaryDirectory();
+        std::string templ = root + "/pk-bench-XXXXXX";
+        dir = mkdtemp(templ.data()) ? templ : root;
         std::vector<ArchiveEntryInfo> entries;
         for (int32_t i = 0; i < kEntries; ++i) entries.push_back({EntryName(i), 1});
         SortArchiveEntries(entries);
@@ -272,8 +274,9 @@ int main(int argc, char** argv) {
         const Picture& p = GetPicture(file);
         const double stored = static_cast<double>(p.mgd.at(kMgdStored).size());
         std::printf("%-16s sgd %5.1f %%   mgd-png %5.1f %%   plain png %5.1f %%\n", file,
-                    100.0 * p.mgd.at(kMgdSGD).size() / stored, 100.0 * p.mgd.at(kMgdPNG).size() / stored,
-                    100.0 * p.png.size() / stored);
+                    100.0 * static_cast<double>(p.mgd.at(kMgdSGD).size()) / stored,
+                    100.0 * static_cast<double>(p.mgd.at(kMgdPNG).size()) / stored,
+                    100.0 * static_cast<double>(p.png.size()) / stored);
     }
     benchmark::Shutdown();
     return 0;

@@ -11,14 +11,16 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "resources/FileJoin.h"
 
 namespace {
 
 const std::string& WorkDir() {
     static const std::string dir = [] {
-        std::string t = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/pkfuzz-archive-XXXXXX");
-        return mkdtemp(t.data()) ? t : std::string("/tmp");
+        const std::string root = platform::TemporaryDirectory();
+        std::string t = root + "/pkfuzz-archive-XXXXXX";
+        return mkdtemp(t.data()) ? t : root;
     }();
     return dir;
 }

@@ -34,6 +34,13 @@ int gLockFd = -1;
 std::string UserConfigDirectory() { return XdgDir("XDG_CONFIG_HOME", "/.config"); }
 std::string UserDataDirectory() { return XdgDir("XDG_DATA_HOME", "/.local/share"); }
 
+std::string TemporaryDirectory() {
+    const char* v = std::getenv("TMPDIR");
+    std::string dir = v && v[0] == '/' ? v : "/tmp";
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
 bool AcquireInstanceLock(const std::string& directory) {
     ReleaseInstanceLock();
     std::string path = directory;

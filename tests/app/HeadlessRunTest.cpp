@@ -1,6 +1,7 @@
 // The pelkora program run headless, the way scripts and authors run it:
 // its exit statuses, screenshots, frame pacing and monitor calls.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,10 +14,12 @@
 #include <thread>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "base/Settings.h"
+#include "tools/pksc/Compiler.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/TestSupport.h"
-#include "tools/pksc/Compiler.h"
 
 namespace {
 
@@ -41,21 +44,35 @@ RunResult RunPelkora(const std::string& args, const std::string& env = "") {
     return r;
 }
 
-// A game directory with the six archive folders and the given scenarios.
+// A game directory with the six archive folders and the given scenarios,
+// for the program to run (the test process never starts the engine itself).
 class Game {
 public:
-    Game() {
-        for (const char* d : {"DATA", "MGD", "MSD", "SE", "BGM", "VOICE"}) ::mkdir(dir.File(d).c_str(), 0755);
+    void Scenario(const std::string& name, const std::string& source) { mGame.AddScenario(name, source); }
+    // The directory, without a final '/'.
+    std::string Path() const {
+        const std::string dir = mGame.GameDir();
+        return dir.substr(0, dir.size() - 1);
     }
-    void Scenario(const std::string& name, const std::string& source) {
-        const pksc::CompileResult r = pksc::CompileText(name + ".txt", source);
-        ASSERT_TRUE(r.ok());
-        const std::vector<uint8_t> bytes = r.image.Build(nullptr);
-        pktest::WriteFile(dir.File("MSD/" + name + ".MSD"), bytes);
-    }
-    std::string Path() const { return dir.Path(); }
-    pktest::TempDir dir;
+    std::string File(const std::string& name) const { return mGame.GameDir() + name; }
+
+private:
+    pktest::EngineHarness mGame;
 };
+
+// Waits (up to 20 s) for the file at `path`; false when process `owner`
+// ended first or the time ran out.
+bool WaitForFile(const std::string& path, pid_t owner) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0) return true;
+        int raw = 0;
+        if (::waitpid(owner, &raw, WNOHANG) == owner) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
 
 constexpr const char kIdle[] = "*idle\nATIMES -1\nAWAIT 0, 900, 901, 902, 903, 904\nJP *idle\n";
 
@@ -138,23 +155,41 @@ TEST(HeadlessRun, ScriptedCloseAsksAndTheHeadlessAnswerIsYes) {
 TEST(HeadlessRun, GarbageSettingsFilesGiveTheDefaults) {
     Game game;
     game.Scenario("START", kIdle);
-    pktest::WriteFile(game.dir.File("Novel.ini"), std::string("\x00\xFF[MainWindow\nPos=abc\n[ConfigEx]FrameSpeed=", 40));
-    pktest::WriteFile(game.dir.File("pelkora.ini"), "[Game]\nTitle=\nSaveSignature=nothex\n\xFF\xFE");
+    pktest::WriteFile(game.File("Novel.ini"), std::string("\x00\xFF[MainWindow\nPos=abc\n[ConfigEx]FrameSpeed=", 40));
+    pktest::WriteFile(game.File("pelkora.ini"), "[Game]\nTitle=\nSaveSignature=nothex\n\xFF\xFE");
     const RunResult r = RunPelkora("--headless --frames 30 " + Quote(game.Path()));
     EXPECT_EQ(r.status, 0) << r.err;
+    // The run wrote its settings back: the unreadable effect speed became the default.
+    CSettings settings;
+    settings.Initialize(game.File("Novel.ini"), game.File("Novel.ini"));
+    EXPECT_EQ(settings.GetInt("ConfigEx", "FrameSpeed", -1), 1);
+    EXPECT_EQ(settings.GetInt("ConfigEx", "NoneEffect", -1), 0);
 }
 
 TEST(HeadlessRun, SecondCopyOnTheSameDirectoryLeavesAtOnce) {
     Game game;
     game.Scenario("START", kIdle);
-    // The first copy runs long enough for the second to find it.
-    const std::string first = Quote(PK_PELKORA) + " --headless --frames 100000 " + Quote(game.Path()) + " & sleep 0.3; ";
+    // The first copy runs until it is stopped. It takes the directory's lock
+    // before its first frame, so the second starts once that frame's shot exists.
     pktest::TempDir out;
-    const std::string cmd = first + Quote(PK_PELKORA) + " --headless --frames 5 " + Quote(game.Path()) + " 2>" +
-                            Quote(out.File("err")) + "; echo $? > " + Quote(out.File("rc")) + "; kill %1";
-    std::system(("bash -c " + Quote(cmd)).c_str());
-    EXPECT_EQ(pktest::ReadFile(out.File("rc")), "0\n");
-    EXPECT_NE(pktest::ReadFile(out.File("err")).find("already running"), std::string::npos);
+    const std::string shot = "1:" + out.File("first.png");
+    const pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, 1);
+        ::execl(PK_PELKORA, PK_PELKORA, "--headless", "--frames", "1000000000", "--shot", shot.c_str(),
+                game.Path().c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const bool locked = WaitForFile(out.File("first.png"), first);
+    const RunResult second = locked ? RunPelkora("--headless --frames 5 " + Quote(game.Path())) : RunResult{};
+    ::kill(first, SIGKILL);  // the kernel drops its lock with it
+    int raw = 0;
+    ::waitpid(first, &raw, 0);
+    ASSERT_TRUE(locked) << "the first copy never showed its first frame";
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.err.find("already running"), std::string::npos) << second.err;
 }
 
 // Archives copied with an extension are named in the error, beside what is expected.
@@ -247,7 +282,7 @@ TEST(HeadlessRun, AScenarioScrambledWithAnotherTitleIsToldFromAMissingOne) {
     game.Scenario("START", kIdle);
     const pksc::CompileResult c = pksc::CompileText("OTHER.txt", kIdle);
     ASSERT_TRUE(c.ok());
-    pktest::WriteFile(game.dir.File("MSD/OTHER.MSD"), c.image.Build("another game"));
+    pktest::WriteFile(game.File("MSD/OTHER.MSD"), c.image.Build("another game"));
     const RunResult wrong = RunPelkora("--headless --frames 5 --scenario OTHER " + Quote(game.Path()));
     EXPECT_EQ(wrong.status, 2);
     EXPECT_NE(wrong.err.find("pelkora: scenario OTHER was found but does not descramble with this game's title"),

@@ -19,7 +19,8 @@
 #include "platform/Png.h"
 #include "interpreter/DIBSnrBaseScreen.h"
 #include "scenario/SnrBuffer.h"
-#include "tests/scene/SceneGame.h"
+#include "tests/support/SceneGame.h"
+#include "tools/pksc/Compiler.h"
 #include "transition/DIBOverlap.h"
 #include "transition/EffectParam.h"
 

@@ -13,8 +13,9 @@
 #include "platform/Png.h"
 #include "interpreter/DIBSnrBaseScreen.h"
 #include "scenario/SnrBuffer.h"
-#include "tests/scene/SceneGame.h"
+#include "tests/support/SceneGame.h"
 #include "tests/tools/ToolRun.h"
+#include "tools/pksc/Compiler.h"
 
 namespace {
 

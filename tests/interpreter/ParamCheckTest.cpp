@@ -13,7 +13,8 @@
 #include "interpreter/DIBSnrBaseScreen.h"
 #include "scenario/SnrBuffer.h"
 #include "scenario/SnrCommandTable.h"
-#include "tests/scene/SceneGame.h"
+#include "tools/pksc/Compiler.h"
+#include "tests/support/SceneGame.h"
 
 namespace {
 

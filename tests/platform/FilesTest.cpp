@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -81,6 +86,29 @@ TEST(FilesPositional, ReadAtDoesNotMoveTheSharedPosition) {
     ASSERT_EQ(platform::ReadFile(f, a, 2), 2);
     EXPECT_STREQ(a, "23");
     platform::CloseFile(f);
+}
+
+TEST(TemporaryDirectory, HonoursAnAbsoluteTmpdirElseTmp) {
+    const char* saved = std::getenv("TMPDIR");
+    const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
+    const struct {
+        const char* tmpdir;  // null: unset
+        const char* expected;
+    } cases[] = {
+        {nullptr, "/tmp"},
+        {"", "/tmp"},
+        {"/var/scratch", "/var/scratch"},
+        {"/var/scratch//", "/var/scratch"},
+        {"/", "/"},
+        {"relative/dir", "/tmp"},
+    };
+    for (const auto& c : cases) {
+        if (c.tmpdir) ::setenv("TMPDIR", c.tmpdir, 1);
+        else ::unsetenv("TMPDIR");
+        EXPECT_EQ(platform::TemporaryDirectory(), c.expected) << (c.tmpdir ? c.tmpdir : "(unset)");
+    }
+    if (before) ::setenv("TMPDIR", before->c_str(), 1);
+    else ::unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_P(ArchiveTest, UnsortedTablesStillFindEveryEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ArchiveTest, ::testing::Values(kArchiveFJSYS, kArchiveSM2MPX10, kArchiveMGCFILE),
-                         [](const auto& info) { return std::string(ArchiveFormatName(info.param)); });
+                         [](const auto& c) { return std::string(ArchiveFormatName(c.param)); });
 
 class ArchiveEdgeTest : public ::testing::Test {
 protected:

@@ -8,7 +8,7 @@
 
 #include "scene/DIBCamera.h"
 #include "scene/DIBSnrAction.h"
-#include "tests/scene/SceneGame.h"
+#include "tests/support/SceneGame.h"
 
 namespace {
 
@@ -50,7 +50,10 @@ TEST(Camera, AMoveRunsItsDurationAndSkipEndsIt) {
 TEST(Camera, KeysPastTheSixteenthAreIgnored) {
     CDIBCamera cam;
     cam.Initialize();
-    for (int i = 0; i < 20; ++i) cam.AddMove(i, 2.0f * i, 3.0f * i, 10.0f + i);
+    for (int i = 0; i < 20; ++i) {
+        const float f = static_cast<float>(i);
+        cam.AddMove(f, 2.0f * f, 3.0f * f, 10.0f + f);
+    }
     EXPECT_EQ(cam.GetKeyCount(), 16);
     EXPECT_EQ(cam.GetWKey(15), 250.0f);
     EXPECT_EQ(cam.GetPosKey(15).y, 30.0f);

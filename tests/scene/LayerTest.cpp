@@ -7,7 +7,7 @@
 
 #include "scene/DIBSnrAction.h"
 #include "scene/DIBSnrLayer.h"
-#include "tests/scene/SceneGame.h"
+#include "tests/support/SceneGame.h"
 
 namespace {
 

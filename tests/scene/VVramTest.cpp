@@ -11,7 +11,7 @@
 #include "scene/DIBSnrAction.h"
 #include "scene/DIBSnrLayer.h"
 #include "scene/DIBSnrVVram.h"
-#include "tests/scene/SceneGame.h"
+#include "tests/support/SceneGame.h"
 #include "transition/DIBOverlap.h"
 
 namespace {

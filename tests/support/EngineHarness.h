@@ -1,36 +1,30 @@
 #pragma once
-// Runs the whole engine in-process on the headless platform: a temporary
-// game directory with the six archive folders, scenarios compiled from
-// source, pictures made from pixels, a first screen of the test's own, and
-// frames run one by one so a test can look at the result between them.
+// The headless game of the harness library for GoogleTest tests: each step
+// fails the running test with the harness's reason when it does not work.
 
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/AppOptions.h"
+#include "harness/GameHarness.h"
 #include "tests/support/TestSupport.h"
 
 class CDIBBaseScreen;
 class CMainWindow;
-namespace platform {
-class HeadlessSystem;
-}
 
 namespace pktest {
 
 class EngineHarness {
 public:
     EngineHarness();
-    ~EngineHarness();
     EngineHarness(const EngineHarness&) = delete;
     EngineHarness& operator=(const EngineHarness&) = delete;
 
     // The game directory, ending in '/'.
-    std::string GameDir() const { return mGame.Path() + "/"; }
+    std::string GameDir() const { return mGame.GameDir(); }
     // Writes `bytes` as `name` (UTF-8, stored as Shift-JIS) into an archive folder ("MGD", "DATA", ...).
     void AddFile(const std::string& archive, const std::string& name, const std::string& bytes);
     // Compiles a scenario from source (the authors' language) into MSD/NAME.MSD. Fails the test on errors.
@@ -41,28 +35,24 @@ public:
     // A hit map DATA/NAME: an 8-bit 800 × 600 bitmap whose value at (x, y) is `value(x, y)`.
     void AddHitMap(const std::string& name, const std::function<uint8_t(int32_t, int32_t)>& value);
 
-    // Starts the engine. Without a factory the engine starts its first
-    // scenario as it would for a player. A START scenario that only ends is
-    // added when the test gave none. False when start-up failed.
+    // Starts the engine (see CGameHarness::Start). False when start-up failed.
     bool Start(std::function<CDIBBaseScreen*()> firstScreen = {}, CAppOptions options = {});
     // Runs passes of the main loop (one 30 ms frame each); stops early when the engine quits.
-    void RunFrames(int32_t count);
+    void RunFrames(int32_t count) { mGame.RunFrames(count); }
     // Scripted input from now on (the script's frame numbers count from the engine's start).
     void SetInput(const std::string& script);
 
-    platform::HeadlessSystem& System() { return *mSystem; }
+    platform::HeadlessSystem& System() { return mGame.System(); }
+    CGameHarness& Game() { return mGame; }
     CMainWindow* Window() const;
-    bool Quit() const { return mQuit; }
+    bool Quit() const { return mGame.Quit(); }
     // What the window shows, 0x00RRGGBB.
     std::vector<uint32_t> Capture() const;
     // Writes the window's picture to the build tree (test-output/NAME.png) for a person to look at.
     void SaveShot(const std::string& name) const;
 
 private:
-    TempDir mGame;
-    std::unique_ptr<platform::HeadlessSystem> mSystem;
-    bool mStarted = false;
-    bool mQuit = false;
+    CGameHarness mGame;
 };
 
 }  // namespace pktest

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 namespace pktest {
 
 TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/pelkora-test-XXXXXX";
+    std::string templ = platform::TemporaryDirectory() + "/pelkora-test-XXXXXX";
     if (char* p = ::mkdtemp(templ.data())) mPath = p;
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-const char kSuite[] = "/usr/share/doc/libsixel-examples/examples/images/pngsuite";
+const char* const kSuite = pktest::kPngSuiteDir;
 const char kImages[] = "/usr/share/doc/libsixel-examples/examples/images";
 
 int Mgdconv(const std::vector<std::string>& args, std::string* output = nullptr, const std::string& log = {}) {
@@ -81,6 +81,7 @@ int MaxDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b
 }
 
 TEST(Mgdconv, PngSuiteDecodesToLibpngsPixelsInEveryEncoding) {
+    PK_SKIP_WITHOUT_PACKAGE(kImages, pktest::kPngSuitePackage);
     pktest::TempDir dir;
     const std::vector<std::string> files = SuiteFiles(false);
     ASSERT_GT(files.size(), 150u) << "the PNG suite of libsixel-examples is missing";
@@ -133,6 +134,7 @@ TEST(Mgdconv, PngSuiteDecodesToLibpngsPixelsInEveryEncoding) {
 }
 
 TEST(Mgdconv, CorruptedPicturesFailCleanly) {
+    PK_SKIP_WITHOUT_PACKAGE(kImages, pktest::kPngSuitePackage);
     pktest::TempDir dir;
     const std::vector<std::string> files = SuiteFiles(true);
     ASSERT_GE(files.size(), 10u);
@@ -157,6 +159,7 @@ TEST(Mgdconv, CorruptedPicturesFailCleanly) {
 }
 
 TEST(Mgdconv, OpaquePicturesStayOpaqueInEveryEncoding) {
+    PK_SKIP_WITHOUT_PACKAGE(kImages, pktest::kPngSuitePackage);
     pktest::TempDir dir;
     for (const char* file : {"basic/basn2c08.png", "basic/basn0g08.png", "basic/basn3p08.png", "basic/basn6a08.png"}) {
         for (const char* encoding : {"stored", "sgd", "png"}) {
@@ -178,6 +181,7 @@ TEST(Mgdconv, OpaquePicturesStayOpaqueInEveryEncoding) {
 }
 
 TEST(Mgdconv, CellTables) {
+    PK_SKIP_WITHOUT_PACKAGE(kImages, pktest::kPngSuitePackage);
     pktest::TempDir dir;
     const std::string in = std::string(kSuite) + "/basic/basn6a08.png";  // 32 x 32
     const std::string mgd = dir.File("cells.mgd");
@@ -209,6 +213,7 @@ TEST(Mgdconv, CellTables) {
 }
 
 TEST(Mgdconv, MgdBackToPngListsTheCells) {
+    PK_SKIP_WITHOUT_PACKAGE(kImages, pktest::kPngSuitePackage);
     pktest::TempDir dir;
     const std::string in = std::string(kSuite) + "/transparency/tbrn2c08.png";
     const std::string mgd = dir.File("pic.mgd"), png = dir.File("back.png");
@@ -272,6 +277,7 @@ TEST(Mgdconv, DirectionFollowsTheOutputName) {
 // The SGD encoder is the format's compression: on real pictures it must
 // beat the stored size by a wide margin.
 TEST(Mgdconv, SgdCompressesRealPictures) {
+    PK_SKIP_WITHOUT_PACKAGE(kImages, pktest::kPngSuitePackage);
     pktest::TempDir dir;
     struct Case {
         const char* file;

@@ -1,13 +1,17 @@
 // Hostile sizes and shapes: records with corners at the 16-bit limits, far
 // outside the destination or past the 4096-row edge table, rectangles at the
-// 32-bit limits, tiny and tall images. Nothing may be written or read
-// outside an image and nothing may crash: the sanitizer build checks every
-// access.
+// 32-bit limits, tiny and tall images. Nothing may be written outside the
+// destination's clip: each destination is the centre of a larger image whose
+// clip is that centre, and the band around it must stay as it was after
+// every round. Nothing may be read outside an image nor crash: the sanitizer
+// build checks every access.
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <random>
+#include <string>
 
 #include "graphics/image/DIBImage.h"
 #include "tests/graphics/image/ImageTestUtil.h"
@@ -17,6 +21,53 @@ namespace {
 constexpr int16_t kCoords[] = {-32768, -32767, -4097, -1, 0, 1, 2, 3, 4094, 4095, 4096, 4097, 32766, 32767};
 constexpr int32_t kInts[] = {INT_MIN, INT_MIN + 1, -70000, -1, 0, 1, 2, 5000, 70000, INT_MAX - 1, INT_MAX};
 
+// A destination of width x height pixels drawn as the centre of a larger
+// image: the clip is the centre, and a band of kBand guard pixels surrounds it.
+class GuardedImage : public CDIBImage {
+public:
+    static constexpr int32_t kBand = 8;
+    static constexpr uint32_t kGuard = 0x5AA5C33Cu;
+
+    GuardedImage(int32_t width, int32_t height, uint32_t inside) : mInnerW(width), mInnerH(height) {
+        Create(width + 2 * kBand, height + 2 * kBand);
+        for (int32_t y = 0; y < GetHeight(); ++y) {
+            for (int32_t x = 0; x < GetWidth(); ++x) At(x, y) = InBand(x, y) ? kGuard : inside;
+        }
+        mClip = {kBand, kBand, kBand + width - 1, kBand + height - 1};
+    }
+
+    // The first guard pixel that changed, as "(x, y) = 0x...", or "" when the band is intact.
+    std::string Trespass() const {
+        for (int32_t y = 0; y < GetHeight(); ++y) {
+            const bool wholeRow = y < kBand || y >= kBand + mInnerH;
+            for (int32_t x = 0; x < GetWidth(); x = wholeRow || x != kBand - 1 ? x + 1 : kBand + mInnerW) {
+                if (At(x, y) != kGuard) {
+                    char where[64];
+                    std::snprintf(where, sizeof where, "(%d, %d) = 0x%08X", x - kBand, y - kBand, At(x, y));
+                    return where;
+                }
+            }
+        }
+        return "";
+    }
+
+    // Whether any pixel of the centre differs from `inside`: the rounds drew something.
+    bool CentreChanged(uint32_t inside) const {
+        for (int32_t y = kBand; y < kBand + mInnerH; ++y) {
+            for (int32_t x = kBand; x < kBand + mInnerW; ++x) {
+                if (At(x, y) != inside) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    bool InBand(int32_t x, int32_t y) const {
+        return x < kBand || y < kBand || x >= kBand + mInnerW || y >= kBand + mInnerH;
+    }
+    int32_t mInnerW, mInnerH;
+};
+
 TEST(BadInput, ExtremeRecordsInEveryOperation) {
     std::mt19937 rng(2024);
     auto pick = [&](auto& table) { return table[rng() % std::size(table)]; };
@@ -24,7 +75,8 @@ TEST(BadInput, ExtremeRecordsInEveryOperation) {
     const struct { int w, h; } srcs[] = {{1, 1}, {2, 2}, {7, 3}};
     for (const auto& ds : dsts) {
         for (const auto& ss : srcs) {
-            auto dst = imgtest::Solid(ds.w, ds.h, 0x11223344);
+            GuardedImage guarded(ds.w, ds.h, 0x11223344);
+            CDIBImage* dst = &guarded;
             auto src = imgtest::Make(ss.w, ss.h, [](int x, int y) { return 0x80000000u | uint32_t(x * 16 + y); });
             for (int round = 0; round < 300; ++round) {
                 DIBVERTEX v{};
@@ -41,20 +93,23 @@ TEST(BadInput, ExtremeRecordsInEveryOperation) {
                 v.color = static_cast<uint32_t>(rng());
                 const bool smooth = rng() % 2;
                 switch (round % 12) {
-                    case 0: src->StretchBltCopy(dst.get(), v, smooth); break;
-                    case 1: src->StretchBltBlend(dst.get(), v, smooth); break;
-                    case 2: src->StretchBltBlendShadow(dst.get(), v, smooth); break;
-                    case 3: src->StretchBltFast(dst.get(), v, smooth); break;
-                    case 4: src->StretchBltAddBlend(dst.get(), v); break;
-                    case 5: src->StretchBltXorBlend(dst.get(), v); break;
-                    case 6: src->StretchBltOneBlend(dst.get(), v); break;
-                    case 7: src->StretchBltGrayBlend(dst.get(), v); break;
+                    case 0: src->StretchBltCopy(dst, v, smooth); break;
+                    case 1: src->StretchBltBlend(dst, v, smooth); break;
+                    case 2: src->StretchBltBlendShadow(dst, v, smooth); break;
+                    case 3: src->StretchBltFast(dst, v, smooth); break;
+                    case 4: src->StretchBltAddBlend(dst, v); break;
+                    case 5: src->StretchBltXorBlend(dst, v); break;
+                    case 6: src->StretchBltOneBlend(dst, v); break;
+                    case 7: src->StretchBltGrayBlend(dst, v); break;
                     case 8: dst->StretchFillBox(v); break;
-                    case 9: src->Copy(dst.get(), v); break;
-                    case 10: src->BltBlend(dst.get(), v); break;
-                    case 11: src->BltFast(dst.get(), v); break;
+                    case 9: src->Copy(dst, v); break;
+                    case 10: src->BltBlend(dst, v); break;
+                    case 11: src->BltFast(dst, v); break;
                 }
+                ASSERT_EQ(guarded.Trespass(), "") << "round " << round << ", operation " << round % 12 << ", into "
+                                                  << ds.w << " x " << ds.h << " from " << ss.w << " x " << ss.h;
             }
+            EXPECT_TRUE(guarded.CentreChanged(0x11223344)) << "the rounds drew nothing into " << ds.w << " x " << ds.h;
         }
     }
 }
@@ -62,30 +117,35 @@ TEST(BadInput, ExtremeRecordsInEveryOperation) {
 TEST(BadInput, ExtremeRectangles) {
     std::mt19937 rng(77);
     auto pick = [&] { return kInts[rng() % std::size(kInts)]; };
-    auto dst = imgtest::Solid(5, 4, 0);
+    GuardedImage guarded(5, 4, 0);
+    CDIBImage* dst = &guarded;
     auto src = imgtest::Solid(3, 3, 0xFFFFFFFF);
     for (int round = 0; round < 3000; ++round) {
         const int32_t x = pick(), y = pick(), sx = pick(), sy = pick(), w = pick(), h = pick();
         switch (round % 5) {
-            case 0: src->Copy(dst.get(), x, y, sx, sy, w, h); break;
-            case 1: src->BltBlend(dst.get(), x, y, sx, sy, w, h, 0xFFFFFFFF); break;
-            case 2: src->BltFast(dst.get(), x, y, sx, sy, w, h, 0x80808080); break;
+            case 0: src->Copy(dst, x, y, sx, sy, w, h); break;
+            case 1: src->BltBlend(dst, x, y, sx, sy, w, h, 0xFFFFFFFF); break;
+            case 2: src->BltFast(dst, x, y, sx, sy, w, h, 0x80808080); break;
             case 3: dst->FillBox(0xFF0000FF, x, y, w, h); break;
-            case 4: src->CopyRects(dst.get(), {{x, y, w, h}}); break;
+            case 4: src->CopyRects(dst, {{x, y, w, h}}); break;
         }
+        ASSERT_EQ(guarded.Trespass(), "") << "round " << round << ", operation " << round % 5 << " at (" << x << ", "
+                                          << y << ") size " << w << " x " << h;
     }
+    EXPECT_TRUE(guarded.CentreChanged(0)) << "the rounds drew nothing";
     // Drawing from or into an image that was never created does nothing.
     CDIBImage empty;
-    empty.Copy(dst.get(), 0, 0, 0, 0, 5, 5);
+    empty.Copy(dst, 0, 0, 0, 0, 5, 5);
     src->Copy(&empty, 0, 0, 0, 0, 5, 5);
     src->BltBlend(nullptr, 0, 0, 0, 0, 5, 5, 0xFFFFFFFF);
     DIBVERTEX v{};
     src->SetStretchVertex(&v, 0, 0, 8, 8, 0xFFFFFFFF);
-    empty.StretchBltBlend(dst.get(), v, true);
+    empty.StretchBltBlend(dst, v, true);
     src->StretchBltBlend(&empty, v, true);
     src->StretchBltCopy(nullptr, v, true);
     empty.StretchFillBox(v);
-    empty.CopyRects(dst.get(), {{0, 0, 5, 5}});
+    empty.CopyRects(dst, {{0, 0, 5, 5}});
+    EXPECT_EQ(guarded.Trespass(), "");
 }
 
 TEST(BadInput, FiltersWithOddParameters) {

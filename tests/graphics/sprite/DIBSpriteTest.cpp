@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <random>
 
 #include "platform/Files.h"
@@ -148,7 +149,7 @@ std::vector<uint32_t> TestPicture(int32_t width, int32_t height, uint32_t seed) 
     std::vector<uint32_t> p(static_cast<size_t>(width) * height);
     for (size_t i = 0; i < p.size(); ++i) {
         switch (rng() % 4) {
-            case 0: p[i] = rng(); break;                                  // noise
+            case 0: p[i] = static_cast<uint32_t>(rng()); break;           // noise
             case 1: p[i] = i > 0 ? p[i - 1] : 0xFF000000; break;         // runs
             case 2: p[i] = i > 0 ? (p[i - 1] & 0xFF000000) | ((p[i - 1] + 0x030201) & 0xFFFFFF) : 0; break;  // ramps
             default: p[i] = i > 0 ? p[i - 1] - 0x00050A0F : 0x80FFFFFF; break;  // falling, mixed signs
@@ -197,7 +198,7 @@ TEST(BuildMgd, RefusesWhatTheReaderRefuses) {
 // ---------------------------------------------------------------- the reader
 
 TEST(DIBSpriteRead, HeaderTypeTwoToFiveIsRefused) {
-    for (uint16_t type : {0, 1, 2, 3, 4, 5, 6, 0xFFFF}) {
+    for (uint16_t type : std::initializer_list<uint16_t>{0, 1, 2, 3, 4, 5, 6, 0xFFFF}) {
         MgdBytes m;
         m.type = type;
         m.data = std::string(4, '\x7F');
@@ -251,6 +252,7 @@ TEST(DIBSpriteRead, CellTables) {
 }
 
 TEST(DIBSpriteRead, LyingFieldsFailCleanly) {
+    PK_SKIP_WITHOUT_PACKAGE(pktest::kPngSuiteDir, pktest::kPngSuitePackage);
     struct Case {
         const char* what;
         MgdBytes mgd;
@@ -310,6 +312,7 @@ TEST(DIBSpriteRead, LyingFieldsFailCleanly) {
 
 // PNG streams the reader takes (8-bit RGB and RGBA) and the ones it refuses.
 TEST(ExecDecodePNG, AcceptedAndRefusedForms) {
+    PK_SKIP_WITHOUT_PACKAGE(pktest::kPngSuiteDir, pktest::kPngSuitePackage);
     struct Case {
         const char* file;
         bool accepted;
@@ -338,6 +341,7 @@ TEST(ExecDecodePNG, AcceptedAndRefusedForms) {
 }
 
 TEST(ExecDecodePNG, LibraryErrorsBecomeFailedReads) {
+    PK_SKIP_WITHOUT_PACKAGE(pktest::kPngSuiteDir, pktest::kPngSuitePackage);
     std::string png = FileBytes(pktest::PngSuite("basic/basn6a08.png"));
     const size_t idat = png.find("IDAT");
     ASSERT_NE(idat, std::string::npos);
@@ -355,6 +359,7 @@ TEST(ExecDecodePNG, LibraryErrorsBecomeFailedReads) {
 }
 
 TEST(ExecDecodePNG, WithoutAlphaThePixelsGetAlphaZero) {
+    PK_SKIP_WITHOUT_PACKAGE(pktest::kPngSuiteDir, pktest::kPngSuitePackage);
     MgdBytes m;
     m.width = m.height = 32;
     m.encoding = kMgdPNG;

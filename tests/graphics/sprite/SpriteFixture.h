@@ -80,7 +80,7 @@ inline const std::string kBadColourCode = "\x82q\x82" "f\x82" "a\x93W\x8AJ\x82\x
 
 // The PNG suite shipped by Debian's libsixel-examples.
 inline std::string PngSuite(const std::string& file) {
-    return "/usr/share/doc/libsixel-examples/examples/images/pngsuite/" + file;
+    return std::string(kPngSuiteDir) + "/" + file;
 }
 
 }  // namespace pktest

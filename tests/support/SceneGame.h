@@ -15,14 +15,14 @@
 
 #include "base/MainWindow.h"
 #include "graphics/image/DIBImage.h"
-#include "scene/DIBSnrVVram.h"
 #include "graphics/sprite/DIBSprite.h"
 #include "graphics/sprite/SpriteCache.h"
+#include "harness/GameHarness.h"
 #include "platform/headless/HeadlessSystem.h"
 #include "present/DIBScreenBuffer.h"
+#include "scene/DIBSnrVVram.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/TestSupport.h"
-#include "tools/pksc/Compiler.h"
 
 namespace pktest {
 
@@ -67,14 +67,8 @@ public:
         Picture(name, width, height, [color](int32_t, int32_t) { return color; });
     }
 
-    // One frame of the compositor as the main loop runs it: a new dirty
-    // frame, the compositor's Move, the update list, the Draw into the back image.
-    void Frame(CDIBSnrVVram& vvram, bool skip = false) {
-        Screen()->BeginFrame(30);
-        vvram.Move(skip);
-        Screen()->MakeUpdateList();
-        vvram.Draw(Screen()->GetBackImage());
-    }
+    // One frame of the compositor as the main loop runs it (CGameHarness::ComposeFrame).
+    void Frame(CDIBSnrVVram& vvram, bool skip = false) { CGameHarness::ComposeFrame(vvram, skip); }
     // Whether anything was marked dirty since the frame began.
     bool ScreenDirtied() { return !Screen()->DirtyUnion().IsEmpty(); }
 
