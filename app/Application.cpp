@@ -2,13 +2,14 @@
 
 #include "app/Application.h"
 
+#include "app/MainWindow_local.h"
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <vector>
 
 #include "base/GameConfig.h"
-#include "base/MainWindow.h"
 #include "base/Random.h"
 #include "base/Trace.h"
 #include "platform/Crash.h"
@@ -133,11 +134,12 @@ bool InitApplication(const CAppOptions& options, const CStartPaths& paths,
                      std::function<CDIBBaseScreen*()> firstScreen) {
     platform::MakeDirectories(paths.writePath.substr(0, paths.writePath.size() - 1));
     SeedEngineRandom(options.haveSeed ? options.seed : EngineRandomSeedFromClock());
-    gpMainWindow = new CMainWindow;
-    gpMainWindow->SetPaths(paths.instPath, paths.writePath, paths.config, options);
-    if (firstScreen) gpMainWindow->SetFirstScreenFactory(std::move(firstScreen));
+    auto* window = new CMainWindowLocal;
+    gpMainWindow = window;
+    window->SetStartup(CStartup{paths.instPath, paths.writePath, paths.config, options});
+    if (firstScreen) window->SetFirstScreenFactory(std::move(firstScreen));
     TraceSetCrashLogPath(paths.writePath.c_str());
-    return gpMainWindow->Create();
+    return window->Create();
 }
 
 void ExitApplication() {
@@ -146,7 +148,8 @@ void ExitApplication() {
     platform::ReleaseInstanceLock();
 }
 
-int RunApplication(const CAppOptions& options, std::function<CDIBBaseScreen*()> firstScreen) {
+int RunApplication(const CAppOptions& options, const CExitPolicy& policy,
+                   std::function<CDIBBaseScreen*()> firstScreen) {
     platform::System* sys = platform::GetSystem();
     if (!sys) return kExitFailed;
 
@@ -168,6 +171,7 @@ int RunApplication(const CAppOptions& options, std::function<CDIBBaseScreen*()> 
         return kExitFailed;
     }
     TraceInit();
+    auto* window = static_cast<CMainWindowLocal*>(gpMainWindow);
 
     std::vector<bool> taken(options.shots.size(), false);
     int exitCode = 0;
@@ -177,7 +181,7 @@ int RunApplication(const CAppOptions& options, std::function<CDIBBaseScreen*()> 
         if (gpMainWindow->QuitPosted()) break;
         bool ran = false;
         try {
-            ran = gpMainWindow->OnIdle();
+            ran = window->OnIdle();
         } catch (...) {
             const std::string dir = gpMainWindow->GetWritePath();
             const bool logged = TraceDump(dir.c_str());
@@ -198,8 +202,8 @@ int RunApplication(const CAppOptions& options, std::function<CDIBBaseScreen*()> 
     TraceDump(nullptr);
     ExitApplication();
 
-    if (sys->IsHeadless()) {
-        if (sys->ErrorBoxCount() > 0) return kExitErrorBox;
+    if (policy.errorBoxFails && sys->ErrorBoxCount() > 0) return kExitErrorBox;
+    if (policy.missingShotFails) {
         for (bool t : taken) {
             if (!t) return kExitShotMissing;
         }

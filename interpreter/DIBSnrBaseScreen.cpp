@@ -12,6 +12,7 @@
 #include "scene/DIBSnrVVram.h"
 #include "input/Input.h"
 #include "platform/System.h"
+#include "present/DIBScreenBuffer.h"
 #include "save/SaveData.h"
 #include "scenario/SnrBuffer.h"
 #include "scenario/SnrCommandTable.h"
@@ -227,7 +228,9 @@ void CDIBSnrBaseScreen::Move() {
 }
 
 void CDIBSnrBaseScreen::Draw(CDIBImage* target) {
-    if (mpVVram) mpVVram->Draw(target);
+    if (!mpVVram) return;
+    const CDIBScreenBuffer* screen = gpMainWindow->GetScreenBuffer();
+    mpVVram->Draw(target, screen ? screen->GetUpdateList() : nullptr);
 }
 
 void CDIBSnrBaseScreen::CopyImage(CDIBImage* target) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "base/MainWindow.h"
+#include "app/MainWindow_local.h"
 #include "scene/DIBSnrLayer.h"
 #include "scene/DIBSnrVVram.h"
 #include "graphics/sprite/MgdFormat.h"
@@ -80,8 +80,8 @@ public:
         const std::vector<uint8_t> start = pksc::CompileText("START", "END\n").image.Build(nullptr);
         platform::WriteFileAtomic(mDir + "/MSD/START.MSD", start.data(), start.size());
         platform::SetSystem(&mSys);
-        gpMainWindow = mWindow = new CMainWindow;
-        mWindow->SetPaths(mDir + "/", mDir + "/", CGameConfig::Defaults(), CAppOptions{});
+        gpMainWindow = mWindow = new CMainWindowLocal;
+        mWindow->SetStartup(CStartup{mDir + "/", mDir + "/", CGameConfig::Defaults(), CAppOptions{}});
         mWindow->Create();
     }
     ~BenchGame() {
@@ -94,7 +94,7 @@ public:
 private:
     std::string mDir;
     platform::HeadlessSystem mSys{platform::HeadlessOptions{}};
-    CMainWindow* mWindow = nullptr;
+    CMainWindowLocal* mWindow = nullptr;
 };
 
 // The benchmark scene on the compositor's page on display.
@@ -118,7 +118,7 @@ void Frame(CDIBSnrVVram& vv, CDIBScreenBuffer& screen) {
     screen.BeginFrame(30);
     vv.Move(false);
     screen.MakeUpdateList();
-    vv.Draw(screen.GetBackImage());
+    vv.Draw(screen.GetBackImage(), screen.GetUpdateList());
 }
 
 void ShowScene(CDIBSnrVVram& vv, CDIBScreenBuffer& screen) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/System.h"
+#include "platform/WindowImage.h"
 
 namespace platform {
 
@@ -43,7 +44,7 @@ public:
     bool WindowExists() const { return mWindow; }
     int32_t CursorNumber() const { return mCursor; }
 
-    bool IsHeadless() const override { return true; }
+    bool KeepsWindowPosition() const override { return false; }
     uint32_t Milliseconds() override { return mClock; }
     void BeginLoopPass() override;
     void WaitForEvents(uint32_t) override {}
@@ -90,7 +91,7 @@ private:
     bool mSwapped = false;
     bool mWindow = false, mShown = false, mMinimized = false, mFullScreen = false;
     int32_t mX = 0, mY = 0, mWidth = 0, mHeight = 0;
-    std::vector<uint32_t> mImage;
+    WindowImage mImage;
     int32_t mCursor = 0;
     int32_t mErrorBoxes = 0;
     std::vector<std::string> mBoxes;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/MainWindow.h"
+#include "app/MainWindow_local.h"
 #include "platform/headless/HeadlessSystem.h"
 #include "tests/support/EngineHarness.h"
 
@@ -31,7 +31,7 @@ TEST_F(MainLoop, FrameStepIsTheElapsedTimeBetween30And60) {
 }
 
 TEST_F(MainLoop, PauseNestsAndPausedFramesStillCount) {
-    CMainWindow* w = engine.Window();
+    CMainWindowLocal* w = engine.Window();
     const int64_t frames = w->GetFrameCount();
     w->PauseGame(true);
     w->PauseGame(true);
@@ -44,7 +44,7 @@ TEST_F(MainLoop, PauseNestsAndPausedFramesStillCount) {
 }
 
 TEST_F(MainLoop, AFrameEarlierThan30MsDoesNotRun) {
-    CMainWindow* w = engine.Window();
+    CMainWindowLocal* w = engine.Window();
     const int64_t frames = w->GetFrameCount();
     // A pass of the loop without the 30 ms: the frame waits.
     w->PumpMessages();

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "app/Application.h"
-#include "base/MainWindow.h"
+#include "app/MainWindow_local.h"
 #include "base/Trace.h"
 #include "graphics/sprite/MgdFormat.h"
 #include "platform/Png.h"
@@ -107,11 +107,12 @@ void EngineHarness::RunFrames(int32_t count) {
             mQuit = true;
             break;
         }
-        gpMainWindow->OnIdle();
+        Window()->OnIdle();
     }
 }
 
-CMainWindow* EngineHarness::Window() const { return gpMainWindow; }
+// The harness starts only the engine's own main window.
+CMainWindowLocal* EngineHarness::Window() const { return static_cast<CMainWindowLocal*>(gpMainWindow); }
 
 std::vector<uint32_t> EngineHarness::Capture() const {
     std::vector<uint32_t> pixels;

@@ -15,7 +15,7 @@
 #include "tests/support/TestSupport.h"
 
 class CDIBBaseScreen;
-class CMainWindow;
+class CMainWindowLocal;
 namespace platform {
 class HeadlessSystem;
 }
@@ -51,7 +51,7 @@ public:
     void SetInput(const std::string& script);
 
     platform::HeadlessSystem& System() { return *mSystem; }
-    CMainWindow* Window() const;
+    CMainWindowLocal* Window() const;
     bool Quit() const { return mQuit; }
     // What the window shows, 0x00RRGGBB.
     std::vector<uint32_t> Capture() const;
