@@ -129,7 +129,7 @@ void HeadlessSystem::Present(const uint32_t* pixels, int32_t width, int32_t heig
                              const Rect* rects, int32_t count) {
     if (!mWindow) return;
     Rect changed;
-    mImage.Present(pixels, width, height, pitchBytes, rects, count, changed);
+    if (mImage.Present(pixels, width, height, pitchBytes, rects, count, changed)) ++mWindowUpdates;
 }
 
 bool HeadlessSystem::CaptureWindow(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) {

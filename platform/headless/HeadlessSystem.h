@@ -43,6 +43,8 @@ public:
     const std::vector<std::string>& Boxes() const { return mBoxes; }
     bool WindowExists() const { return mWindow; }
     int32_t CursorNumber() const { return mCursor; }
+    // How many presents changed the window image (a real window would have uploaded and shown them).
+    int64_t WindowUpdates() const { return mWindowUpdates; }
 
     bool KeepsWindowPosition() const override { return false; }
     uint32_t Milliseconds() override { return mClock; }
@@ -92,6 +94,7 @@ private:
     bool mWindow = false, mShown = false, mMinimized = false, mFullScreen = false;
     int32_t mX = 0, mY = 0, mWidth = 0, mHeight = 0;
     WindowImage mImage;
+    int64_t mWindowUpdates = 0;
     int32_t mCursor = 0;
     int32_t mErrorBoxes = 0;
     std::vector<std::string> mBoxes;
