@@ -2,6 +2,8 @@
 
 #include "app/Application.h"
 
+#include "app/MainWindow_local.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "base/GameConfig.h"
-#include "base/MainWindow.h"
 #include "base/Random.h"
 #include "base/Trace.h"
 #include "platform/Crash.h"
@@ -168,11 +169,12 @@ bool InitApplication(const CAppOptions& options, const CStartPaths& paths,
     if (FindMissingArchives(paths.instPath).empty())
         platform::MakeDirectories(paths.writePath.substr(0, paths.writePath.size() - 1));
     SeedEngineRandom(options.haveSeed ? options.seed : EngineRandomSeedFromClock());
-    gpMainWindow = new CMainWindow;
-    gpMainWindow->SetPaths(paths.instPath, paths.writePath, paths.config, options);
-    if (firstScreen) gpMainWindow->SetFirstScreenFactory(std::move(firstScreen));
+    auto* window = new CMainWindowLocal;
+    gpMainWindow = window;
+    window->SetStartup(CStartup{paths.instPath, paths.writePath, paths.config, options});
+    if (firstScreen) window->SetFirstScreenFactory(std::move(firstScreen));
     TraceSetCrashLogPath(paths.writePath.c_str());
-    return gpMainWindow->Create();
+    return window->Create();
 }
 
 void ExitApplication() {
@@ -181,7 +183,8 @@ void ExitApplication() {
     platform::ReleaseInstanceLock();
 }
 
-int RunApplication(const CAppOptions& options, std::function<CDIBBaseScreen*()> firstScreen) {
+int RunApplication(const CAppOptions& options, const CExitPolicy& policy,
+                   std::function<CDIBBaseScreen*()> firstScreen) {
     platform::System* sys = platform::GetSystem();
     if (!sys) return kExitFailed;
 
@@ -215,6 +218,7 @@ int RunApplication(const CAppOptions& options, std::function<CDIBBaseScreen*()> 
         return kExitFailed;
     }
     TraceInit();
+    auto* window = static_cast<CMainWindowLocal*>(gpMainWindow);
 
     // A monitor that was asked for and is missing must not go unnoticed.
     bool monitorFailed = false;
@@ -236,7 +240,7 @@ int RunApplication(const CAppOptions& options, std::function<CDIBBaseScreen*()> 
         if (gpMainWindow->QuitPosted()) break;
         bool ran = false;
         try {
-            ran = gpMainWindow->OnIdle();
+            ran = window->OnIdle();
         } catch (...) {
             const std::string dir = gpMainWindow->GetWritePath();
             const bool logged = TraceDump(dir.c_str());
@@ -257,8 +261,8 @@ int RunApplication(const CAppOptions& options, std::function<CDIBBaseScreen*()> 
     TraceDump(nullptr);
     ExitApplication();
 
-    if (sys->IsHeadless()) {
-        if (sys->ErrorBoxCount() > 0 || monitorFailed) return kExitErrorBox;
+    if (policy.errorBoxFails && (sys->ErrorBoxCount() > 0 || monitorFailed)) return kExitErrorBox;
+    if (policy.missingShotFails) {
         for (bool t : taken) {
             if (!t) return kExitShotMissing;
         }

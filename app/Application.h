@@ -45,6 +45,14 @@ bool InitApplication(const CAppOptions& options, const CStartPaths& paths,
 // Deletes the main window (if any) and releases the single-instance lock.
 void ExitApplication();
 
+// What besides a failed start-up makes a run end with a failure code; the
+// program chooses it for the platform it picked.
+struct CExitPolicy {
+    bool errorBoxFails = false;     // an error box was shown: exit code 2
+    bool missingShotFails = false;  // a requested screenshot was not written: exit code 3
+};
+
 // Runs the engine on the installed platform system until the game ends
 // (`firstScreen` as in InitApplication). Returns the process exit code.
-int RunApplication(const CAppOptions& options, std::function<CDIBBaseScreen*()> firstScreen = {});
+int RunApplication(const CAppOptions& options, const CExitPolicy& policy = {},
+                   std::function<CDIBBaseScreen*()> firstScreen = {});

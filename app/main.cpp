@@ -26,7 +26,11 @@ int main(int argc, char** argv) {
         return 255;
     }
     platform::SetSystem(system.get());
-    const int result = RunApplication(options);
+    // Headless runs are checked by scripts: a box or a missing picture is a failure there.
+    CExitPolicy policy;
+    policy.errorBoxFails = options.headless;
+    policy.missingShotFails = options.headless;
+    const int result = RunApplication(options, policy);
     platform::SetSystem(nullptr);
     return result;
 }

@@ -1,15 +1,18 @@
 #pragma once
-// The main window: the one object that owns every engine service for the
-// whole run. Every part of the engine reaches the services through
-// gpMainWindow.
+// The main window's face: what every subsystem may ask of the one object
+// that owns the engine's services for the whole run — the services, the error
+// boxes, the display form around them, the frame record and the few calls
+// into the running game. Every part of the engine reaches it through
+// gpMainWindow. The life of the window (start-up, the main loop, the
+// handlers) is a class of the program on top of every subsystem.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "base/AppBaseWindow.h"
 #include "base/AppOptions.h"
 #include "base/DebugMonitor.h"
+#include "base/FrameRecord.h"
 #include "base/GameConfig.h"
 #include "base/Settings.h"
 
@@ -24,7 +27,6 @@ class CVoiceBuffer;
 class CVideoPlayer;
 class CSaveData;
 class CRootFlow;
-class CDIBBaseScreen;
 
 // The six joined archives, in the order they are opened.
 enum EArchive : int32_t {
@@ -37,28 +39,37 @@ enum EArchive : int32_t {
     kArcCount
 };
 
+// Everything fixed before start-up: where the game is, where the engine
+// writes, the game's configuration and the command line's options.
+struct CStartup {
+    std::string instPath;   // the installation directory, ending in '/'
+    std::string writePath;  // where Novel.ini, SAVE/ and PKLog.txt go, ending in '/'
+    CGameConfig config;
+    CAppOptions options;
+};
+
 class CMainWindow : public CAppBaseWindow {
 public:
-    CMainWindow();
     ~CMainWindow() override;
 
-    // Creates every service in order; false aborts start-up.
-    bool Create();
-    // Creates the root flow and hands it the first screen.
-    void StartGame();
-    // One pass of the main loop: paces, moves, draws and presents a frame
-    // when at least 30 ms have passed. True when a frame ran.
-    bool OnIdle();
-    // Deletes the root flow and with it every screen.
-    void EndGame();
+    // Fixes the paths, the game config and the options, and opens the
+    // settings file; before anything reads them.
+    void SetStartup(const CStartup& startup);
+
     // Nested pause of sound, movie and frame clock; only the outermost call acts.
-    virtual void PauseGame(bool pause);
+    virtual void PauseGame(bool pause) = 0;
+    // Plays system sound 0 (cancel), 1 (decide) or 2 (focus) when it is loaded.
+    virtual void PlaySysSE(int32_t index) = 0;
+    // The game's cursor list: entry `index` (0..255) becomes the cursor file
+    // `file` of the "DATA" archive, or standard cursor `number` (0 arrow ...
+    // 15 up arrow). False for an index outside the list.
+    virtual bool SetCursorList(int32_t index, const char* file) = 0;
+    virtual bool SetCursorList(int32_t index, int32_t number) = 0;
+    // Shows cursor `index`; screens call it every frame with the cursor they want.
+    virtual void ChangeCursor(int32_t index) = 0;
+
     // Forgets the lateness of the current frame (after a long load).
     void ResetLossTime();
-    // Plays system sound 0 (cancel), 1 (decide) or 2 (focus) when it is loaded.
-    virtual void PlaySysSE(int32_t index);
-    // How often system sound `index` was asked for (loaded or not).
-    int32_t GetSysSERequests(int32_t index) const { return index >= 0 && index < 3 ? mSysSERequests[index] : 0; }
 
     // The error boxes. They return after the player closed the box.
     void ErrorMsg(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -66,7 +77,7 @@ public:
     void ErrorMemory(const char* object, const char* name);
     void ErrorETC(const char* object, const char* name);
 
-    // Services.
+    // Services; each is null until the life of the window made it.
     CFileJoin* GetFileJoin(int32_t archive) const {
         return archive >= 0 && archive < kArcCount ? mpFileJoin[archive] : nullptr;
     }
@@ -85,13 +96,13 @@ public:
     const CGameConfig& GetGameConfig() const { return mGameConfig; }
     const CAppOptions& GetOptions() const { return mOptions; }
 
+    // The rules of the current frame.
+    const FrameRecord& GetFrame() const { return mFrame; }
     // The frame step: the milliseconds handed to every Move of this frame, 30..60.
-    int32_t GetFrameStep() const { return mFrameStep; }
+    int32_t GetFrameStep() const { return mFrame.step; }
     // Frames run so far (also while paused).
     int64_t GetFrameCount() const { return mFrameCount; }
     bool IsPaused() const { return mPaused != 0; }
-    bool IsRunning() const { return mRunning != 0; }
-    void SetRunning(bool running) { mRunning = running ? 1 : 0; }
     bool IsFullScreen() const { return mFullScreenNow != 0; }
     // The title string (Shift-JIS): caption, box caption, scrambling key.
     const char* GetTitle() const { return mGameConfig.title.c_str(); }
@@ -109,43 +120,8 @@ public:
     // 0: window, 1: full screen.
     void SetDisplayMode(int32_t mode);
 
-    // The game's cursor list: entry `index` (0..255) becomes the cursor file
-    // `file` of the "DATA" archive, or standard cursor `number` (0 arrow ...
-    // 15 up arrow). False for an index outside the list.
-    virtual bool SetCursorList(int32_t index, const char* file);
-    virtual bool SetCursorList(int32_t index, int32_t number);
-    // Shows cursor `index`; screens call it every frame with the cursor they want.
-    virtual void ChangeCursor(int32_t index);
-    struct CursorEntry {
-        uint8_t system = 1;  // 1: a standard cursor `number`; 0: the cursor file `file`
-        int32_t number = 0;
-        char file[64] = {};
-    };
-    const CursorEntry& GetCursorEntry(int32_t index) const { return mCursors[index & 0xFF]; }
-    int32_t GetCursorIndex() const { return mCursorIndex; }
-
-    // Set before Create: builds the first screen instead of the title screen
-    // (tests, and the scenario start of --scenario).
-    void SetFirstScreenFactory(std::function<CDIBBaseScreen*()> factory) { mFirstScreenFactory = std::move(factory); }
-
-    void OnDestroy() override;
-    void OnClose() override;
-    void OnMove(int32_t x, int32_t y) override;
-    void OnActivate(bool active, bool minimized) override;
-    void OnActivateApp(bool active) override;
-    void OnEraseBkGnd() override;
-    void OnPaint() override;
-    void OnMouseWheel(uint16_t keyFlags, int16_t delta, int32_t x, int32_t y) override;
-    void OnChar(uint16_t sjisChar) override;
-
-    // Start-up paths and settings, fixed before Create.
-    void SetPaths(const std::string& instPath, const std::string& writePath, const CGameConfig& config,
-                  const CAppOptions& options);
-
-private:
-    void ShowBox(const char* text);
-    void Present();
-    CDIBBaseScreen* GetStartGameScreen();
+protected:
+    CMainWindow();
 
     CFileJoin* mpFileJoin[kArcCount] = {};
     CSpriteCache* mpSpriteCache = nullptr;
@@ -159,35 +135,26 @@ private:
     CSaveData* mpSaveData = nullptr;
     CRootFlow* mpRootFlow = nullptr;
     CDebugMonitor mMonitor;
-    int32_t mSysSE[3] = {};
-    int32_t mSysSERequests[3] = {};
 
-    int32_t mFrameStep = 30;
+    FrameRecord mFrame;
     uint32_t mLastFrameTime = 0;
     int32_t mOverrun = 0;
+    int64_t mFrameCount = 0;
     uint8_t mPaused = 0;
-    int32_t mPauseCount = 0;
-    uint8_t mRunning = 0;
     uint8_t mCloseWithoutPrompt = 0;
     uint8_t mFullScreenNow = 0;
-    uint8_t mFullScreenPossible = 0;
-    uint8_t mWindowPossible = 0;
-    uint8_t mWindowActive = 0;
-    uint8_t mAppActive = 0;
     uint8_t mRestoreFullScreen = 0;
     uint8_t mDeactivated = 0xFF;
-    uint8_t mLastActivity = 0;
     int32_t mWindowRect[4] = {};  // left, top, right, bottom
-    int64_t mFrameCount = 0;
-    CursorEntry mCursors[256];
-    int32_t mCursorIndex = 0;
 
     std::string mInstPath;
     std::string mWritePath;
     CGameConfig mGameConfig;
     CAppOptions mOptions;
     CSettings mSettings;
-    std::function<CDIBBaseScreen*()> mFirstScreenFactory;
+
+private:
+    void ShowBox(const char* text);
 };
 
 // The main window of this process; null before start-up and after exit.

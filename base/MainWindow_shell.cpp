@@ -1,6 +1,7 @@
-// The main window's services that every subsystem may call: the error
-// boxes, the display form around them, and the frame clock reset. They use
-// nothing but the platform, so they sit below the subsystems.
+// The main window's face: the start-up record, the error boxes, the display
+// form around them and the frame clock reset. They use nothing but the
+// platform, so they sit below the subsystems. The destructor is defined here
+// so that the face's type information lives in the base library.
 
 #include <cstdarg>
 #include <cstdio>
@@ -46,6 +47,18 @@ std::string FormatText(const char* format, ...) {
 }
 
 }  // namespace
+
+CMainWindow::CMainWindow() = default;
+
+CMainWindow::~CMainWindow() = default;
+
+void CMainWindow::SetStartup(const CStartup& startup) {
+    mInstPath = startup.instPath;
+    mWritePath = startup.writePath;
+    mGameConfig = startup.config;
+    mOptions = startup.options;
+    mSettings.Initialize(startup.instPath + "Novel.ini", startup.writePath + "Novel.ini");
+}
 
 void CMainWindow::ShowBox(const char* text) {
     platform::System* sys = platform::GetSystem();

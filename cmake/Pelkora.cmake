@@ -11,17 +11,14 @@ if(PK_WERROR)
 endif()
 target_include_directories(pk_options INTERFACE ${PROJECT_SOURCE_DIR})
 
-# The vptr check is left out: it needs the type information of the main
-# window in every library that calls it, and the main window sits at the top
-# of the libraries (the subsystems reach it through gpMainWindow).
 if(PK_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(PK_SANITIZE=1)
 endif()
 if(PK_FUZZ)
   # Every library gets coverage instrumentation so the fuzzers see inside the engine.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(PK_SANITIZE=1 PK_FUZZING=1)
 endif()

@@ -3,9 +3,7 @@
 #include "base/MainWindow.h"
 #include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
-#include "input/Input.h"
 #include "present/DIBScreenBuffer.h"
-#include "save/SaveData.h"
 #include "scenario/SnrBuffer.h"
 #include "sound/BGMBuffer.h"
 #include "transition/DIBOverlap.h"
@@ -16,7 +14,7 @@ namespace {
 constexpr int32_t kWidth = 800;
 constexpr int32_t kHeight = 600;
 
-CBGMBuffer* Music() { return gpMainWindow ? gpMainWindow->GetBGMBuffer() : nullptr; }
+CBGMBuffer* Music() { return gpMainWindow->GetBGMBuffer(); }
 
 }  // namespace
 
@@ -29,9 +27,8 @@ bool CRootFlow::Initialize() {
         CSnrBuffer start;
         if (!start.Read("START")) {
             // "データを読み込めませんでした。"
-            if (gpMainWindow)
-                gpMainWindow->ErrorMsg("%s", "\x83" "f\x81[\x83^\x82\xF0\x93\xC7\x82\xDD\x8D\x9E\x82\xDF\x82\xDC\x82\xB9"
-                                             "\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81" "B");
+            gpMainWindow->ErrorMsg("%s", "\x83" "f\x81[\x83^\x82\xF0\x93\xC7\x82\xDD\x8D\x9E\x82\xDF\x82\xDC\x82\xB9"
+                                         "\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81" "B");
             return false;
         }
     }
@@ -45,7 +42,7 @@ bool CRootFlow::Initialize() {
         if (!image->Create(kWidth, kHeight)) failed = "mpOVImage";
     }
     if (failed) {
-        if (gpMainWindow) gpMainWindow->ErrorMemory("CRootFlow", failed);
+        gpMainWindow->ErrorMemory("CRootFlow", failed);
         return false;
     }
     return true;
@@ -167,8 +164,7 @@ bool CRootFlow::MoveMusic() {
     switch (mMusicState) {
         case 0:
             if (mMusicWait < mMusic.wait) {
-                const int32_t step = gpMainWindow ? gpMainWindow->GetFrameStep() : 30;
-                mMusicWait = std::min(mMusicWait + step, mMusic.wait);
+                mMusicWait = std::min(mMusicWait + gpMainWindow->GetFrame().step, mMusic.wait);
             } else {
                 mMusicState = 10;
             }
@@ -229,13 +225,12 @@ void CRootFlow::Move() {
     bool ready = true;
     if (mMusicPending) ready = MoveMusic();
 
-    CInput* input = gpMainWindow ? gpMainWindow->GetInput() : nullptr;
-    const CSaveData* save = gpMainWindow ? gpMainWindow->GetSaveData() : nullptr;
-    if ((input && input->CheckKeyTbl(kKeyTblTransitionSkip)) || (save && save->ConfigExt().noneEffect)) {
+    const FrameRecord& frame = gpMainWindow->GetFrame();
+    if (frame.skipEffects) {
         if (mpOverlap) mpOverlap->SetFinishNow();
         mSkip = true;
     }
-    if (mpOverlap) mpOverlap->Move(gpMainWindow ? gpMainWindow->GetFrameStep() : 30);
+    if (mpOverlap) mpOverlap->Move(frame.effectStep);
 
     // A transition that never started (no kind, or an unknown one) counts as ended.
     if (!IsTransitionActive()) {
@@ -263,13 +258,13 @@ void CRootFlow::Move() {
                 mpCurrent = mpNext;
                 mpNext = nullptr;
                 mpCurrent->ResetForcusInAll();
-            } else if (gpMainWindow) {
+            } else {
                 // A change to no screen ends the game.
                 gpMainWindow->PostClose();
             }
         }
     }
-    if (gpMainWindow && gpMainWindow->GetScreenBuffer()) gpMainWindow->GetScreenBuffer()->AddDirtyAll();
+    if (CDIBScreenBuffer* screen = gpMainWindow->GetScreenBuffer()) screen->AddDirtyAll();
 }
 
 void CRootFlow::Draw(CDIBImage* target) {

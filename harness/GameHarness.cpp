@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/Application.h"
+#include "app/MainWindow_local.h"
 #include "base/MainWindow.h"
 #include "base/Trace.h"
 #include "graphics/sprite/MgdFormat.h"
@@ -157,7 +158,7 @@ bool CGameHarness::RunFrame() {
         mQuit = true;
         return false;
     }
-    gpMainWindow->OnIdle();
+    static_cast<CMainWindowLocal*>(gpMainWindow)->OnIdle();
     return true;
 }
 
@@ -172,7 +173,7 @@ void CGameHarness::ComposeFrame(CDIBSnrVVram& vvram, bool skip) {
     screen->BeginFrame(30);
     vvram.Move(skip);
     screen->MakeUpdateList();
-    vvram.Draw(screen->GetBackImage());
+    vvram.Draw(screen->GetBackImage(), screen->GetUpdateList());
 }
 
 bool CGameHarness::SetInput(const std::string& script) {

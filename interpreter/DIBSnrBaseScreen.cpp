@@ -16,6 +16,7 @@
 #include "input/Input.h"
 #include "platform/System.h"
 #include "platform/Text.h"
+#include "present/DIBScreenBuffer.h"
 #include "save/SaveData.h"
 #include "scenario/SnrBuffer.h"
 #include "scenario/SnrCommandTable.h"
@@ -237,7 +238,9 @@ void CDIBSnrBaseScreen::Move() {
 }
 
 void CDIBSnrBaseScreen::Draw(CDIBImage* target) {
-    if (mpVVram) mpVVram->Draw(target);
+    if (!mpVVram) return;
+    const CDIBScreenBuffer* screen = gpMainWindow->GetScreenBuffer();
+    mpVVram->Draw(target, screen ? screen->GetUpdateList() : nullptr);
 }
 
 void CDIBSnrBaseScreen::CopyImage(CDIBImage* target) {

@@ -61,8 +61,9 @@ class System {
 public:
     virtual ~System() = default;
 
-    // True for the headless implementation (virtual clock, scripted input).
-    virtual bool IsHeadless() const = 0;
+    // Whether the window's place on the desktop is worth keeping for the
+    // next run (false where there is no desktop a player looks at).
+    virtual bool KeepsWindowPosition() const = 0;
 
     // --- Clock -----------------------------------------------------------
     // Milliseconds from a fixed start, monotonic. The headless clock only

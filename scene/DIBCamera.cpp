@@ -1,6 +1,5 @@
 #include "scene/DIBCamera.h"
 
-#include "base/MainWindow.h"
 #include "base/Record.h"
 #include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
@@ -55,14 +54,14 @@ void CDIBCamera::StartMove(uint32_t duration) {
     mMoving = 1;
 }
 
-void CDIBCamera::Move(bool skip) {
+void CDIBCamera::Move(bool skip, int32_t step) {
     TracePush("CDIBCamera::Move");
     if (!mMoving) {
         mChanged = 0;
         return;
     }
     if (skip) mElapsed = mDuration;
-    if (mElapsed < mDuration) mElapsed += static_cast<uint32_t>(gpMainWindow ? gpMainWindow->GetFrameStep() : 30);
+    if (mElapsed < mDuration) mElapsed += static_cast<uint32_t>(step);
     if (mElapsed >= mDuration) {
         mElapsed = mDuration;
         mMoving = 0;

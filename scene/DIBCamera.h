@@ -37,8 +37,8 @@ public:
     virtual void AddMove(float x, float y, float z, float w);
     // Starts a move of `duration` ms through the keys.
     virtual void StartMove(uint32_t duration);
-    // Advances a running move by the frame step; `skip` ends it at once.
-    virtual void Move(bool skip);
+    // Advances a running move by `step` ms; `skip` ends it at once.
+    virtual void Move(bool skip, int32_t step);
     // Projects the destination corners of `count` records in place. False
     // when every record is culled (nothing is to be drawn); `drawn`, when
     // given, receives one flag per record.

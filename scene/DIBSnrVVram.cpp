@@ -5,9 +5,7 @@
 #include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
 #include "graphics/sprite/DIBSprite.h"
-#include "input/Input.h"
 #include "present/DIBScreenBuffer.h"
-#include "save/SaveData.h"
 #include "scene/DIBCamera.h"
 #include "scene/DIBSnrAction.h"
 #include "scene/DIBSnrLayer.h"
@@ -107,7 +105,7 @@ void CDIBSnrVVram::SetScreenAction(int32_t number) {
 }
 
 void CDIBSnrVVram::AddDirtyAll() {
-    if (CDIBScreenBuffer* screen = gpMainWindow ? gpMainWindow->GetScreenBuffer() : nullptr) screen->AddDirtyAll();
+    if (CDIBScreenBuffer* screen = gpMainWindow->GetScreenBuffer()) screen->AddDirtyAll();
 }
 
 void CDIBSnrVVram::ComposePage(int32_t page) {
@@ -121,17 +119,13 @@ void CDIBSnrVVram::ComposePage(int32_t page) {
 int32_t CDIBSnrVVram::Move(bool skip) {
     TracePush("CDIBSnrVVram::Move");
     if (!mpOverlap) return 0;
-    if (gpMainWindow) {
-        const CInput* input = gpMainWindow->GetInput();
-        const CSaveData* save = gpMainWindow->GetSaveData();
-        if (input && input->CheckKeyTbl(kKeyTblTransitionSkip)) skip = true;
-        if (save && save->ConfigExt().noneEffect) skip = true;
-    }
+    const FrameRecord& frame = gpMainWindow->GetFrame();
+    if (frame.skipEffects) skip = true;
 
     bool changed[kPages] = {};
     const int32_t order[kPages] = {mDisplay, 1 - mDisplay};
     for (int32_t page : order) {
-        mpCamera[page]->Move(skip);
+        mpCamera[page]->Move(skip, frame.step);
         if (mpCamera[page]->IsChanged()) changed[page] = true;
     }
     for (CDIBSnrAction* action : mpActions) action->Move(skip);
@@ -149,9 +143,9 @@ int32_t CDIBSnrVVram::Move(bool skip) {
 
     if (mpOverlap->IsActive()) {
         if (skip) mpOverlap->SetFinishNow();
-        mpOverlap->Move(gpMainWindow ? gpMainWindow->GetFrameStep() : 30);
+        mpOverlap->Move(frame.effectStep);
         if (!mpOverlap->IsActive()) {
-            if (gpMainWindow) gpMainWindow->GetMonitor().OnLayOverlap();
+            gpMainWindow->GetMonitor().OnLayOverlap();
             for (CDIBSnrLayer* layer : mpLayers[mDisplay]) layer->SetDefaultProp();
             mDisplay = 1 - mDisplay;
             mpCamera[1 - mDisplay]->Reset();
@@ -192,13 +186,12 @@ bool CDIBSnrVVram::DrawWhole(CDIBImage* target) {
     return false;
 }
 
-void CDIBSnrVVram::Draw(CDIBImage* target) {
+void CDIBSnrVVram::Draw(CDIBImage* target, const std::vector<RgnRect>* updates) {
     TracePush("CDIBSnrVVram::Draw");
     if (!target || !mpOverlap || DrawWhole(target)) return;
     CDIBImage* page = GetImage();
-    const CDIBScreenBuffer* screen = gpMainWindow ? gpMainWindow->GetScreenBuffer() : nullptr;
-    if (const std::vector<RgnRect>* list = screen ? screen->GetUpdateList() : nullptr) {
-        page->CopyRects(target, *list);
+    if (updates) {
+        page->CopyRects(target, *updates);
     } else {
         page->Copy(target, 0, 0, 0, 0, page->GetWidth(), page->GetHeight());
     }
@@ -212,7 +205,7 @@ void CDIBSnrVVram::Blt(CDIBImage* target) {
 }
 
 void CDIBSnrVVram::SendToDebug_LayerImage(int32_t page, int32_t index) {
-    if (!gpMainWindow || !gpMainWindow->GetMonitor().IsLoaded()) return;
+    if (!gpMainWindow->GetMonitor().IsLoaded()) return;
     const CDIBSnrLayer* layer = page == kFlagDisplay ? GetLayer(index) : GetPrepLayer(index);
     if (!layer) return;
     CDIBSprite* image = layer->GetProp().image;
@@ -226,7 +219,7 @@ void CDIBSnrVVram::SendToDebug_LayerImage(int32_t page, int32_t index) {
 
 void CDIBSnrVVram::SendToDebug_LayerInfo(int32_t page, int32_t index) {
     TracePush("CDIBSnrVVram::SendToDebug_LayerInfo");
-    if (!gpMainWindow || !gpMainWindow->GetMonitor().IsLoaded()) return;
+    if (!gpMainWindow->GetMonitor().IsLoaded()) return;
     const CDIBSnrLayer* layer = page == kFlagDisplay ? GetLayer(index) : GetPrepLayer(index);
     if (!layer) return;
     SendToDebug_LayerImage(page, index);

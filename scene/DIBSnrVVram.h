@@ -14,6 +14,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "graphics/image/Region.h"
 
 class CDIBImage;
 class CDIBOverlap;
@@ -47,11 +50,14 @@ public:
     // Reads a compositor record from `size` bytes at `src` and composes both
     // pages: the address after it, or null when it is cut short or malformed.
     virtual const uint8_t* Load(const uint8_t* src, size_t size);
-    // Once per frame: moves cameras, actions and layers, recomposes the pages
-    // that changed and runs the transition, swapping the pages at its end. Always 0.
+    // Once per frame, under the frame record of the main window: moves
+    // cameras, actions and layers, recomposes the pages that changed and runs
+    // the transition, swapping the pages at its end. `skip` ends running
+    // effects as the frame's own skip rule does. Always 0.
     virtual int32_t Move(bool skip);
-    // Renders the scenario picture into `target`, only the update list when there is one.
-    virtual void Draw(CDIBImage* target);
+    // Renders the scenario picture into `target`: only the rectangles of
+    // `updates` when given, else the whole picture.
+    virtual void Draw(CDIBImage* target, const std::vector<RgnRect>* updates);
     // The same, always whole.
     virtual void Blt(CDIBImage* target);
 

@@ -4,11 +4,10 @@
 
 #include <cstring>
 
-#include "base/MainWindow.h"
+#include "base/FrameRecord.h"
 #include "base/Trace.h"
 #include "platform/Sjis.h"
 #include "resources/FileJoin.h"
-#include "save/SaveData.h"
 
 namespace {
 
@@ -39,11 +38,6 @@ int SeekMem(void* src, ogg_int64_t offset, int whence) {
 }
 
 long TellMem(void* src) { return static_cast<long>(static_cast<MemorySource*>(src)->pos); }
-
-int32_t FrameSpeed() {
-    const CSaveData* save = gpMainWindow ? gpMainWindow->GetSaveData() : nullptr;
-    return save ? save->ConfigExt().frameSpeed : 1;
-}
 
 }  // namespace
 
@@ -149,17 +143,15 @@ bool CBGMBuffer::Cache(const char* name) {
     return true;
 }
 
-void CBGMBuffer::Move(int32_t frameStep) {
+void CBGMBuffer::Move(const FrameRecord& frame) {
     TracePush("CBGMBuffer::Move");
     if (!mPlaying) {
         mFadeMode = kFadeNone;
         return;
     }
     if (mPauseCount > 0) return;
-    const int32_t speed = FrameSpeed();
-    const int32_t step = speed >= 3 ? 100000 : speed < 1 ? frameStep / 2 : frameStep * speed;
     // The piece plays in real time whatever the effect speed.
-    mPosition += frameStep;
+    mPosition += frame.step;
     if (!mLoop && mPosition >= mLength) {
         mPlaying = false;
         mFadeMode = kFadeNone;
@@ -174,7 +166,8 @@ void CBGMBuffer::Move(int32_t frameStep) {
             if (mFadeMode == kFadeOut) Stop(0);
             mFadeMode = kFadeNone;
         } else {
-            mFadeClock = std::min(mFadeClock + step, mFadeLength);
+            mFadeClock = static_cast<int32_t>(
+                std::min<int64_t>(static_cast<int64_t>(mFadeClock) + frame.effectStep, mFadeLength));
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CFileJoin;
+struct FrameRecord;
 
 class CBGMBuffer {
 public:
@@ -34,8 +35,8 @@ public:
     static bool CmpFName(const char* a, const char* b);
     // Preloads a piece for the next Read.
     bool Cache(const char* name);
-    // Advances fades and the play position by the frame step.
-    void Move(int32_t frameStep);
+    // Advances the play position by the frame step and fades by the effect step.
+    void Move(const FrameRecord& frame);
     void SetPause(bool pause);
     void SetVolume(int32_t level) { mLevel = level; }
     void SetMute(bool mute) { mMute = mute; }

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "base/MainWindow.h"
 #include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
-#include "save/SaveData.h"
 
 CDIBOverlap::~CDIBOverlap() { CDIBOverlap::Release(); }
 
@@ -39,15 +37,12 @@ void CDIBOverlap::InitEffect(CDIBImage* from, CDIBImage* to, const EffectParam& 
     }
 }
 
-void CDIBOverlap::Move(int32_t frameStep) {
+void CDIBOverlap::Move(int32_t effectStep) {
     TracePush("CDIBOverlap::Move");
     if (!mActive) return;
     if (mElapsed < mDuration) {
-        const CSaveData* save = gpMainWindow ? gpMainWindow->GetSaveData() : nullptr;
-        const int32_t speed = save ? save->ConfigExt().frameSpeed : 1;
-        const int64_t step = speed <= 0 ? frameStep / 2 : static_cast<int64_t>(frameStep) * speed;
-        mElapsed = static_cast<int32_t>(std::min<int64_t>(mElapsed + step, mDuration));
-        if (mFinishNow || speed >= 3) mElapsed = mDuration;
+        mElapsed = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(mElapsed) + effectStep, mDuration));
+        if (mFinishNow) mElapsed = mDuration;
     } else {
         Release();
         mActive = false;

@@ -20,8 +20,8 @@ public:
     // Starts the transition the record describes; a record of kind 0 (or an
     // unknown kind) starts nothing.
     void InitEffect(CDIBImage* from, CDIBImage* to, const EffectParam& param);
-    // Advances by the frame step; ends one frame after reaching the duration.
-    void Move(int32_t frameStep);
+    // Advances by the frame's effect step; ends one frame after reaching the duration.
+    void Move(int32_t effectStep);
     // Draws the current frame into `target`.
     void Draw(CDIBImage* target);
 

@@ -18,10 +18,14 @@
 #include "scene/DIBSnrAction.h"
 #include "scene/DIBSnrLayer.h"
 #include "scene/DIBSnrVVram.h"
+#include "tests/support/FakeMainWindow.h"
 
 namespace {
 
 CDIBSnrVVram& Compositor() {
+    // Installed once for the whole run, before the first scene object.
+    static pktest::FakeMainWindow* face = new pktest::FakeMainWindow;
+    (void)face;
     static CDIBSnrVVram* vv = [] {
         auto* v = new CDIBSnrVVram;
         v->Initialize();

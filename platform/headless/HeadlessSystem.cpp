@@ -120,14 +120,12 @@ bool HeadlessSystem::GetDesktop(DisplayInfo& info) {
 }
 
 bool HeadlessSystem::CreateWindow(const std::string&, int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (width <= 0 || height <= 0) return false;
+    if (!mImage.Create(width, height)) return false;
     mWindow = true;
     mX = x;
     mY = y;
     mWidth = width;
     mHeight = height;
-    // A new window shows black until the first frame reaches it.
-    mImage.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     return true;
 }
 
@@ -144,26 +142,13 @@ bool HeadlessSystem::GetWindowRect(Rect& rect) {
 
 void HeadlessSystem::Present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
                              const Rect* rects, int32_t count) {
-    if (!mWindow || !pixels) return;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t l = std::max(rects[i].left, 0), t = std::max(rects[i].top, 0);
-        const int32_t r = std::min({rects[i].right, width, mWidth});
-        const int32_t b = std::min({rects[i].bottom, height, mHeight});
-        for (int32_t y = t; y < b; ++y) {
-            const auto* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
-                                                                static_cast<ptrdiff_t>(y) * pitchBytes);
-            if (r > l) std::memcpy(&mImage[static_cast<size_t>(y) * mWidth + l], src + l, (r - l) * 4u);
-        }
-    }
+    if (!mWindow) return;
+    Rect changed;
+    if (mImage.Present(pixels, width, height, pitchBytes, rects, count, changed)) ++mWindowUpdates;
 }
 
 bool HeadlessSystem::CaptureWindow(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) {
-    if (!mWindow) return false;
-    pixels = mImage;
-    for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
-    width = mWidth;
-    height = mHeight;
-    return true;
+    return mWindow && mImage.Capture(pixels, width, height);
 }
 
 bool HeadlessSystem::PollEvent(Event& event) {

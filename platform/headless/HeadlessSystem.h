@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/System.h"
+#include "platform/WindowImage.h"
 
 namespace platform {
 
@@ -42,8 +43,10 @@ public:
     const std::vector<std::string>& Boxes() const { return mBoxes; }
     bool WindowExists() const { return mWindow; }
     int32_t CursorNumber() const { return mCursor; }
+    // How many presents changed the window image (a real window would have uploaded and shown them).
+    int64_t WindowUpdates() const { return mWindowUpdates; }
 
-    bool IsHeadless() const override { return true; }
+    bool KeepsWindowPosition() const override { return false; }
     uint32_t Milliseconds() override { return mClock; }
     void BeginLoopPass() override;
     void WaitForEvents(uint32_t) override {}
@@ -92,7 +95,8 @@ private:
     bool mSwapped = false;
     bool mWindow = false, mShown = false, mMinimized = false, mFullScreen = false;
     int32_t mX = 0, mY = 0, mWidth = 0, mHeight = 0;
-    std::vector<uint32_t> mImage;
+    WindowImage mImage;
+    int64_t mWindowUpdates = 0;
     int32_t mCursor = 0;
     int32_t mErrorBoxes = 0;
     std::vector<std::string> mBoxes;

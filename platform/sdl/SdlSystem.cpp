@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/System.h"
+#include "platform/WindowImage.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -39,7 +40,7 @@ public:
         return true;
     }
 
-    bool IsHeadless() const override { return false; }
+    bool KeepsWindowPosition() const override { return true; }
     uint32_t Milliseconds() override { return SDL_GetTicks(); }
     void BeginLoopPass() override {}
     void WaitForEvents(uint32_t ms) override {
@@ -79,8 +80,8 @@ public:
         }
         mWidth = width;
         mHeight = height;
-        mImage.assign(static_cast<size_t>(width) * height, 0xFF000000u);
-        SDL_UpdateTexture(mTexture, nullptr, mImage.data(), width * 4);
+        mImage.Create(width, height);
+        SDL_UpdateTexture(mTexture, nullptr, mImage.Row(0), width * 4);
         SDL_StartTextInput();
         return true;
     }
@@ -135,20 +136,12 @@ public:
 
     void Present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes, const Rect* rects,
                  int32_t count) override {
-        if (!mWindow || !pixels) return;
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t l = std::max(rects[i].left, 0), t = std::max(rects[i].top, 0);
-            const int32_t r = std::min({rects[i].right, width, mWidth});
-            const int32_t b = std::min({rects[i].bottom, height, mHeight});
-            if (r <= l || b <= t) continue;
-            const auto* src = reinterpret_cast<const uint8_t*>(pixels);
-            for (int32_t y = t; y < b; ++y) {
-                std::memcpy(&mImage[static_cast<size_t>(y) * mWidth + l],
-                            src + static_cast<ptrdiff_t>(y) * pitchBytes + l * 4, static_cast<size_t>(r - l) * 4);
-            }
-            const SDL_Rect area{l, t, r - l, b - t};
-            SDL_UpdateTexture(mTexture, &area, &mImage[static_cast<size_t>(t) * mWidth + l], mWidth * 4);
-        }
+        if (!mWindow) return;
+        // Nothing changed: no upload and no present, so a still scene costs nothing.
+        Rect c;
+        if (!mImage.Present(pixels, width, height, pitchBytes, rects, count, c)) return;
+        const SDL_Rect area{c.left, c.top, c.right - c.left, c.bottom - c.top};
+        SDL_UpdateTexture(mTexture, &area, mImage.Row(c.top) + c.left, mWidth * 4);
         Repaint();
     }
 
@@ -161,12 +154,7 @@ public:
     }
 
     bool CaptureWindow(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override {
-        if (!mWindow) return false;
-        pixels = mImage;
-        for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
-        width = mWidth;
-        height = mHeight;
-        return true;
+        return mWindow && mImage.Capture(pixels, width, height);
     }
 
     bool PollEvent(Event& event) override {
@@ -399,7 +387,7 @@ private:
     SDL_Renderer* mRenderer = nullptr;
     SDL_Texture* mTexture = nullptr;
     int32_t mWidth = 0, mHeight = 0;
-    std::vector<uint32_t> mImage;
+    WindowImage mImage;
     SDL_Cursor* mCursors[16] = {};
     int32_t mErrorBoxes = 0;
     bool mLatched[static_cast<size_t>(Key::Count)] = {};

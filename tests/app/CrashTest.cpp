@@ -41,7 +41,7 @@ protected:
         options.userDir = userDir.empty() ? user.Path() : userDir;
         options.frames = 100;
         engine.AddScenario("START", "END\n");
-        const int status = RunApplication(options, [how] { return new FailingScreen(how); });
+        const int status = RunApplication(options, CExitPolicy{true, true}, [how] { return new FailingScreen(how); });
         platform::SetSystem(nullptr);
         return status;
     }

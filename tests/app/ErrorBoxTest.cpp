@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/MainWindow.h"
+#include "tests/support/FakeMainWindow.h"
 #include "platform/headless/HeadlessSystem.h"
 
 namespace {
@@ -13,11 +14,11 @@ protected:
         platform::SetSystem(&sys);
         CGameConfig config = CGameConfig::Defaults();
         config.title = "\x83\x65\x83X\x83g";  // テスト
-        window.SetPaths("/nonexistent/", "/nonexistent/", config, CAppOptions{});
+        window.SetStartup(CStartup{"/nonexistent/", "/nonexistent/", config, CAppOptions{}});
     }
     void TearDown() override { platform::SetSystem(nullptr); }
     platform::HeadlessSystem sys{platform::HeadlessOptions{}};
-    CMainWindow window;
+    pktest::FakeMainWindow window;
 };
 
 TEST_F(ErrorBoxes, TextsAndCaption) {

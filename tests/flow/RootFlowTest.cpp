@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/MainWindow.h"
+#include "app/MainWindow_local.h"
 #include "flow/RootFlow.h"
 #include "graphics/image/DIBImage.h"
 #include "platform/headless/HeadlessSystem.h"

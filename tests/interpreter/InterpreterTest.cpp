@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "base/MainWindow.h"
+#include "app/MainWindow_local.h"
 #include "platform/headless/HeadlessSystem.h"
 #include "save/SaveData.h"
 #include "tests/support/EngineHarness.h"

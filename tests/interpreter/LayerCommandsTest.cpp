@@ -71,14 +71,11 @@ protected:
         ASSERT_TRUE(screen->GetBuffer()->ReadData("T", mScript.data(), mScript.size(), nullptr));
         game.ClearMonitorLog();
     }
-    // Runs frames as the main loop does.
+    // Runs main-loop frames with the test's interpreter in place of the screens.
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            game.Screen()->BeginFrame(30);
-            screen->Move();
-            game.Screen()->MakeUpdateList();
-            screen->Draw(game.Screen()->GetBackImage());
-        }
+        const CMainWindowLocal::FrameStage stage{[this] { screen->Move(); },
+                                                 [this](CDIBImage* back) { screen->Draw(back); }};
+        for (int i = 0; i < n; ++i) game.Window()->RunFrame(30, &stage);
     }
     // The texts of the boxes shown since the test began (after the caption).
     std::vector<std::string> NewBoxes() const {
@@ -458,10 +455,10 @@ END
 TEST_F(LayerCommands, CursorDefinesAnEntryOfTheCursorList) {
     Start("CURSOR 3, \"HAND.CUR\"\nCURSOR 4, 5\nFACE\nEND\n");
     Frames(1);
-    EXPECT_EQ(gpMainWindow->GetCursorEntry(3).system, 0);
-    EXPECT_STREQ(gpMainWindow->GetCursorEntry(3).file, "HAND.CUR");
-    EXPECT_EQ(gpMainWindow->GetCursorEntry(4).system, 1);
-    EXPECT_EQ(gpMainWindow->GetCursorEntry(4).number, 5);
+    EXPECT_EQ(game.Window()->GetCursorEntry(3).system, 0);
+    EXPECT_STREQ(game.Window()->GetCursorEntry(3).file, "HAND.CUR");
+    EXPECT_EQ(game.Window()->GetCursorEntry(4).system, 1);
+    EXPECT_EQ(game.Window()->GetCursorEntry(4).number, 5);
 }
 
 TEST_F(LayerCommands, CammoveHoldsTheScriptOnlyForThePageOnDisplay) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "base/MainWindow.h"
 #include "graphics/image/DIBImage.h"
 #include "platform/headless/HeadlessSystem.h"
 #include "save/SaveData.h"
+#include "tests/support/FakeMainWindow.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -16,19 +18,17 @@ class SaveDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SetSystem(&sys);
-        window = new CMainWindow;
-        window->SetPaths(game.Path() + "/", user.Path() + "/", CGameConfig::Defaults(), CAppOptions{});
-        gpMainWindow = window;
+        window = std::make_unique<pktest::FakeMainWindow>(
+            CStartup{game.Path() + "/", user.Path() + "/", CGameConfig::Defaults(), CAppOptions{}});
         ASSERT_TRUE(data.Initialize());
     }
     void TearDown() override {
-        gpMainWindow = nullptr;
-        delete window;
+        window.reset();
         platform::SetSystem(nullptr);
     }
     pktest::TempDir game, user;
     platform::HeadlessSystem sys{platform::HeadlessOptions{}};
-    CMainWindow* window = nullptr;
+    std::unique_ptr<pktest::FakeMainWindow> window;
     CSaveData data;
 };
 

@@ -26,23 +26,23 @@ uint32_t U32At(const std::vector<uint8_t>& buf, size_t at) {
 TEST(Camera, AMoveRunsItsDurationAndSkipEndsIt) {
     CDIBCamera cam;
     ASSERT_TRUE(cam.Initialize());
-    cam.Move(false);
+    cam.Move(false, 30);
     EXPECT_FALSE(cam.IsChanged());
     cam.StartMove(100);
     for (int frame = 1; frame <= 4; ++frame) {
-        cam.Move(false);
+        cam.Move(false, 30);
         EXPECT_TRUE(cam.IsChanged());
         EXPECT_EQ(cam.IsMoving(), frame < 4) << frame;  // 30, 60, 90, then 100
     }
     EXPECT_EQ(cam.GetElapsed(), 100u);
-    cam.Move(false);
+    cam.Move(false, 30);
     EXPECT_FALSE(cam.IsChanged());
 
     cam.StartMove(0);
-    cam.Move(false);
+    cam.Move(false, 30);
     EXPECT_FALSE(cam.IsMoving());
     cam.StartMove(100000);
-    cam.Move(true);
+    cam.Move(true, 30);
     EXPECT_FALSE(cam.IsMoving());
     EXPECT_EQ(cam.GetElapsed(), 100000u);
 }
@@ -70,7 +70,7 @@ TEST(Camera, SaveRecordLayoutAndTheKeyCountStaying) {
     cam.AddMove(5, 6, 7, 8);
     cam.AddMove(9, 10, 11, 12);
     cam.StartMove(1000);
-    cam.Move(false);
+    cam.Move(false, 30);
     std::vector<uint8_t> buf(CDIBCamera::kRecordSize);
     ASSERT_EQ(cam.Save(buf.data(), buf.size()), buf.data() + 168);
     EXPECT_EQ(cam.Save(buf.data(), 167), nullptr);

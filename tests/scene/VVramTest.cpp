@@ -129,7 +129,7 @@ TEST_F(VVram, DrawCopiesOnlyTheUpdateList) {
     game.Screen()->AddDirtyRect(l, t, r, b);
     vv.Move(false);
     game.Screen()->MakeUpdateList();
-    vv.Draw(back);
+    vv.Draw(back, game.Screen()->GetUpdateList());
     EXPECT_EQ(back->At(300, 100), kRed);
     EXPECT_EQ(back->At(309, 104), kRed);
     EXPECT_EQ(back->At(310, 104), 0xFF123456u);
@@ -152,12 +152,12 @@ TEST_F(VVram, TheScreenActionDrawsThePageOverBlack) {
     CDIBImage target;
     ASSERT_TRUE(target.Create(800, 600));
     target.FillFull(0xFF777777u);
-    vv.Draw(&target);
+    vv.Draw(&target, game.Screen()->GetUpdateList());
     EXPECT_EQ(target.At(0, 0), kBlue);
     EXPECT_EQ(target.At(300, 100), kRed);
     // An action without a kind draws nothing: the screen is black.
     vv.SetScreenAction(4);
-    vv.Draw(&target);
+    vv.Draw(&target, game.Screen()->GetUpdateList());
     EXPECT_EQ(target.At(0, 0), 0u);
 }
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "base/MainWindow.h"
+#include "app/MainWindow_local.h"
 
 namespace pktest {
 
@@ -35,7 +35,8 @@ void EngineHarness::SetInput(const std::string& script) {
     ASSERT_TRUE(mGame.SetInput(script)) << mGame.LastError();
 }
 
-CMainWindow* EngineHarness::Window() const { return gpMainWindow; }
+// The harness starts only the engine's own main window.
+CMainWindowLocal* EngineHarness::Window() const { return static_cast<CMainWindowLocal*>(gpMainWindow); }
 
 std::vector<uint32_t> EngineHarness::Capture() const {
     std::vector<uint32_t> pixels;

@@ -13,7 +13,7 @@
 #include "tests/support/TestSupport.h"
 
 class CDIBBaseScreen;
-class CMainWindow;
+class CMainWindowLocal;
 
 namespace pktest {
 
@@ -44,7 +44,7 @@ public:
 
     platform::HeadlessSystem& System() { return mGame.System(); }
     CGameHarness& Game() { return mGame; }
-    CMainWindow* Window() const;
+    CMainWindowLocal* Window() const;
     bool Quit() const { return mGame.Quit(); }
     // What the window shows, 0x00RRGGBB.
     std::vector<uint32_t> Capture() const;

@@ -1,8 +1,8 @@
 #pragma once
 // A headless game for the scene and layer-command tests: the whole engine
 // started on a temporary game directory, with pictures written as MGD files
-// and optionally the recording debug monitor. It also runs compositor
-// frames the way the main loop does, without the engine's own screens.
+// and optionally the recording debug monitor. It also runs main-loop frames
+// with a compositor of the test's own in place of the engine's screens.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "base/MainWindow.h"
+#include "app/MainWindow_local.h"
 #include "graphics/image/DIBImage.h"
 #include "graphics/sprite/DIBSprite.h"
 #include "graphics/sprite/SpriteCache.h"
@@ -51,6 +51,7 @@ public:
     platform::HeadlessSystem& Sys() { return mEngine.System(); }
     CSpriteCache* Cache() { return gpMainWindow->GetSpriteCache(); }
     CDIBScreenBuffer* Screen() { return gpMainWindow->GetScreenBuffer(); }
+    CMainWindowLocal* Window() { return mEngine.Window(); }
     // The game directory, ending in '/'.
     std::string Dir() const { return mEngine.GameDir(); }
 
@@ -67,8 +68,13 @@ public:
         Picture(name, width, height, [color](int32_t, int32_t) { return color; });
     }
 
-    // One frame of the compositor as the main loop runs it (CGameHarness::ComposeFrame).
-    void Frame(CDIBSnrVVram& vvram, bool skip = false) { CGameHarness::ComposeFrame(vvram, skip); }
+    // One 30 ms frame of the main loop with `vvram` in place of the screens.
+    void Frame(CDIBSnrVVram& vvram, bool skip = false) {
+        const CMainWindowLocal::FrameStage stage{
+            [&vvram, skip] { vvram.Move(skip); },
+            [this, &vvram](CDIBImage* back) { vvram.Draw(back, Screen()->GetUpdateList()); }};
+        Window()->RunFrame(30, &stage);
+    }
     // Whether anything was marked dirty since the frame began.
     bool ScreenDirtied() { return !Screen()->DirtyUnion().IsEmpty(); }
 

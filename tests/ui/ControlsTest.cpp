@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "base/MainWindow.h"
+#include "app/MainWindow_local.h"
 #include "base/Record.h"
 #include "graphics/image/DIBImage.h"
 #include "input/Input.h"

@@ -1,7 +1,7 @@
 // The main window's life: start-up in a fixed order, the frame, the close
 // question and the orderly teardown.
 
-#include "base/MainWindow.h"
+#include "app/MainWindow_local.h"
 
 #include <cstdio>
 
@@ -32,21 +32,12 @@ constexpr int32_t kFrameMs = 30;
 
 }  // namespace
 
-CMainWindow::CMainWindow() = default;
+CMainWindowLocal::CMainWindowLocal() = default;
 
-CMainWindow::~CMainWindow() {
+CMainWindowLocal::~CMainWindowLocal() {
     // OnDestroy normally ran with the window; a half-finished start-up still frees everything.
     if (HasWindow()) DestroyWnd();
     else OnDestroy();
-}
-
-void CMainWindow::SetPaths(const std::string& instPath, const std::string& writePath, const CGameConfig& config,
-                           const CAppOptions& options) {
-    mInstPath = instPath;
-    mWritePath = writePath;
-    mGameConfig = config;
-    mOptions = options;
-    mSettings.Initialize(instPath + "Novel.ini", writePath + "Novel.ini");
 }
 
 namespace {
@@ -62,7 +53,7 @@ constexpr ArchiveRow kArchives[kArcCount] = {
 
 }  // namespace
 
-bool CMainWindow::Create() {
+bool CMainWindowLocal::Create() {
     TracePush("CMainWindow::Create");
     platform::System* sys = platform::GetSystem();
     if (!sys) return false;
@@ -135,7 +126,7 @@ bool CMainWindow::Create() {
     return true;
 }
 
-CDIBBaseScreen* CMainWindow::GetStartGameScreen() {
+CDIBBaseScreen* CMainWindowLocal::GetStartGameScreen() {
     TracePush("GetStartGameScreen");
     // The screens' set-up tables, once per process, before any screen exists.
     SaveLoadSetupStatic();
@@ -152,7 +143,7 @@ CDIBBaseScreen* CMainWindow::GetStartGameScreen() {
     return screen;
 }
 
-void CMainWindow::StartGame() {
+void CMainWindowLocal::StartGame() {
     TracePush("CMainWindow::StartGame");
     mpRootFlow = new CRootFlow;
     if (!mpRootFlow->Initialize()) {
@@ -174,7 +165,7 @@ void CMainWindow::StartGame() {
     mLastFrameTime = platform::GetSystem()->Milliseconds();
 }
 
-bool CMainWindow::OnIdle() {
+bool CMainWindowLocal::OnIdle() {
     TracePush("CMainWindow::OnIdle");
     if (!mpRootFlow) return false;
     platform::System* sys = platform::GetSystem();
@@ -191,27 +182,9 @@ bool CMainWindow::OnIdle() {
         mOverrun = 0;
     }
     if (mOverrun > kFrameMs) mOverrun = kFrameMs;
-    mFrameStep = kFrameMs + mOverrun;
     mLastFrameTime = now;
     ++mFrameCount;
-
-    if (!mPaused) {
-        mpInput->Poll();
-        const bool altHeld = mpInput->GetKey(kKeyLAlt).held || mpInput->GetKey(kKeyRAlt).held;
-        if (mpSaveData->ConfigExt().altAndEnter && altHeld && mpInput->GetKey(kKeyEnter).pressed) {
-            SetDisplayMode(mFullScreenNow ? 0 : 1);
-            mpSaveData->Config().fullScreen = mFullScreenNow;
-        } else {
-            mpScreenBuffer->BeginFrame(mFrameStep);
-            mpBGMBuffer->Move(mFrameStep);
-            if (mRunning) {
-                mpRootFlow->Move();
-                if (mRunning) mpScreenBuffer->MakeUpdateList();
-            }
-            mpRootFlow->Draw(mpScreenBuffer->GetBackImage());
-        }
-        Present();
-    }
+    RunFrame(kFrameMs + mOverrun);
 
     if (!moviePlaying) {
         const uint32_t spent = sys->Milliseconds() - mLastFrameTime;
@@ -220,17 +193,44 @@ bool CMainWindow::OnIdle() {
     return true;
 }
 
-void CMainWindow::Present() {
-    if (mpScreenBuffer) mpScreenBuffer->Present();
+FrameRecord CMainWindowLocal::MakeFrameRecord(int32_t step) const {
+    const ConfigEx& ext = mpSaveData->ConfigExt();
+    return FrameRecord::Make(step, ext.frameSpeed, mpInput->CheckKeyTbl(kKeyTblTransitionSkip), ext.noneEffect);
 }
 
-void CMainWindow::EndGame() {
+void CMainWindowLocal::RunFrame(int32_t step, const FrameStage* stage) {
+    TracePush("CMainWindow::RunFrame");
+    mFrame.step = step;
+    if (mPaused || !mpRootFlow) return;
+    mpInput->Poll();
+    // After the poll: the skip keys of this frame are known.
+    mFrame = MakeFrameRecord(step);
+    const bool altHeld = mpInput->GetKey(kKeyLAlt).held || mpInput->GetKey(kKeyRAlt).held;
+    if (mpSaveData->ConfigExt().altAndEnter && altHeld && mpInput->GetKey(kKeyEnter).pressed) {
+        SetDisplayMode(mFullScreenNow ? 0 : 1);
+        mpSaveData->Config().fullScreen = mFullScreenNow;
+    } else {
+        mpScreenBuffer->BeginFrame(mFrame.step);
+        mpBGMBuffer->Move(mFrame);
+        if (mRunning) {
+            if (stage) stage->move();
+            else mpRootFlow->Move();
+            if (mRunning) mpScreenBuffer->MakeUpdateList();
+        }
+        if (stage) stage->draw(mpScreenBuffer->GetBackImage());
+        else mpRootFlow->Draw(mpScreenBuffer->GetBackImage());
+    }
+    // A frame in which nothing changed reaches no window.
+    mpScreenBuffer->Present();
+}
+
+void CMainWindowLocal::EndGame() {
     TracePush("CMainWindow::EndGame");
     delete mpRootFlow;
     mpRootFlow = nullptr;
 }
 
-void CMainWindow::PauseGame(bool pause) {
+void CMainWindowLocal::PauseGame(bool pause) {
     TracePush("CMainWindow::PauseGame");
     if (pause) {
         if (++mPauseCount > 1) return;
@@ -242,14 +242,14 @@ void CMainWindow::PauseGame(bool pause) {
     if (platform::System* sys = platform::GetSystem()) mLastFrameTime = sys->Milliseconds();
 }
 
-void CMainWindow::PlaySysSE(int32_t index) {
+void CMainWindowLocal::PlaySysSE(int32_t index) {
     TracePush("CMainWindow::PlaySysSE");
     if (index < 0 || index > 2) return;
     ++mSysSERequests[index];
     if (mSysSE[index] == 0) return;
 }
 
-bool CMainWindow::SetCursorList(int32_t index, const char* file) {
+bool CMainWindowLocal::SetCursorList(int32_t index, const char* file) {
     TracePush("CMainWindow::SetCursorList");
     if (index < 0 || index > 255) return false;
     CursorEntry& e = mCursors[index];
@@ -260,7 +260,7 @@ bool CMainWindow::SetCursorList(int32_t index, const char* file) {
     return true;
 }
 
-bool CMainWindow::SetCursorList(int32_t index, int32_t number) {
+bool CMainWindowLocal::SetCursorList(int32_t index, int32_t number) {
     TracePush("CMainWindow::SetCursorList");
     if (index < 0 || index > 255) return false;
     CursorEntry& e = mCursors[index];
@@ -271,7 +271,7 @@ bool CMainWindow::SetCursorList(int32_t index, int32_t number) {
     return true;
 }
 
-void CMainWindow::ChangeCursor(int32_t index) {
+void CMainWindowLocal::ChangeCursor(int32_t index) {
     TracePush("CMainWindow::ChangeCursor");
     if (index < 0 || index > 255) return;
     // The pointer outside the window keeps whatever cursor the desktop gives it.
@@ -287,14 +287,14 @@ void CMainWindow::ChangeCursor(int32_t index) {
     sys->SetSystemCursor(e.system ? e.number : 0);
 }
 
-void CMainWindow::OnDestroy() {
+void CMainWindowLocal::OnDestroy() {
     TracePush("CMainWindow::OnDestroy");
     mMonitor.Release();
     EndGame();
     if (HasWindow()) {
-        // A window without a desktop (headless runs) has no place worth keeping.
+        // Only a window on a real desktop has a place worth finding again.
         platform::System* sys = platform::GetSystem();
-        if (sys && !sys->IsHeadless()) {
+        if (sys && sys->KeepsWindowPosition()) {
             char pos[32];
             std::snprintf(pos, sizeof pos, "%d,%d", mWindowRect[0], mWindowRect[1]);
             mSettings.WriteString("MainWindow", "Pos", pos);
@@ -318,7 +318,7 @@ void CMainWindow::OnDestroy() {
     PostQuit(0);
 }
 
-void CMainWindow::OnClose() {
+void CMainWindowLocal::OnClose() {
     TracePush("CMainWindow::OnClose");
     platform::System* sys = platform::GetSystem();
     if (!mCloseWithoutPrompt && mpRootFlow && mpRootFlow->GetCurrentScreen() && sys) {
@@ -338,7 +338,7 @@ void CMainWindow::OnClose() {
     DestroyWnd();
 }
 
-void CMainWindow::OnMove(int32_t x, int32_t y) {
+void CMainWindowLocal::OnMove(int32_t x, int32_t y) {
     TracePush("CMainWindow::OnMove");
     platform::System* sys = platform::GetSystem();
     if (mFullScreenNow || !sys || sys->IsMinimized()) return;
@@ -354,7 +354,7 @@ void CMainWindow::OnMove(int32_t x, int32_t y) {
     }
 }
 
-void CMainWindow::OnActivate(bool active, bool minimized) {
+void CMainWindowLocal::OnActivate(bool active, bool minimized) {
     TracePush("CMainWindow::OnActivate");
     const bool activity = active && !minimized;
     if (activity != (mLastActivity != 0)) {
@@ -380,30 +380,31 @@ void CMainWindow::OnActivate(bool active, bool minimized) {
     if (!mpSaveData || !mpSaveData->ConfigExt().nonePause) mRunning = activity ? 1 : 0;
 }
 
-void CMainWindow::OnActivateApp(bool active) {
+void CMainWindowLocal::OnActivateApp(bool active) {
     TracePush("CMainWindow::OnActivateApp");
     mAppActive = active ? 1 : 0;
     if (mAppActive && mWindowActive) ChangeActivate(true);
     if (!mAppActive && !mWindowActive) ChangeActivate(false);
 }
 
-void CMainWindow::OnEraseBkGnd() {
+void CMainWindowLocal::OnEraseBkGnd() {
     TracePush("CMainWindow::OnEraseBkGnd");
     if (mpScreenBuffer) mpScreenBuffer->AddDirtyAll();
 }
 
-void CMainWindow::OnPaint() {
+void CMainWindowLocal::OnPaint() {
     TracePush("CMainWindow::OnPaint");
+    // The erase before it marked the whole picture dirty, so this reaches the window.
     if (mpScreenBuffer) mpScreenBuffer->Present();
     else CAppBaseWindow::OnPaint();
 }
 
-void CMainWindow::OnMouseWheel(uint16_t keyFlags, int16_t delta, int32_t x, int32_t y) {
+void CMainWindowLocal::OnMouseWheel(uint16_t keyFlags, int16_t delta, int32_t x, int32_t y) {
     TracePush("CMainWindow::OnMouseWheel");
     if (mpInput) mpInput->OnMouseWheel(keyFlags, delta, x, y);
 }
 
-void CMainWindow::OnChar(uint16_t sjisChar) {
+void CMainWindowLocal::OnChar(uint16_t sjisChar) {
     TracePush("CMainWindow::OnChar");
     if (mpInput) mpInput->OnChar(sjisChar);
 }

@@ -1,0 +1,87 @@
+#pragma once
+// The main window's life: start-up in a fixed order, the frame, the close
+// question and the orderly teardown. It sits above every subsystem; they see
+// only its face (base/MainWindow.h).
+
+#include <cstdint>
+#include <functional>
+
+#include "base/MainWindow.h"
+
+class CDIBBaseScreen;
+class CDIBImage;
+
+class CMainWindowLocal : public CMainWindow {
+public:
+    CMainWindowLocal();
+    ~CMainWindowLocal() override;
+
+    // What a frame moves and draws in place of the root flow (tests and
+    // benchmarks that drive one screen or compositor of their own).
+    struct FrameStage {
+        std::function<void()> move;
+        std::function<void(CDIBImage* back)> draw;
+    };
+
+    // Creates every service in order; false aborts start-up.
+    bool Create();
+    // Creates the root flow and hands it the first screen.
+    void StartGame();
+    // One pass of the main loop: paces, and runs a frame when at least 30 ms
+    // have passed. True when a frame ran.
+    bool OnIdle();
+    // One frame of `step` ms in the engine's order: input, the frame record,
+    // music, move, update list, draw, present. `stage` replaces the root flow.
+    void RunFrame(int32_t step, const FrameStage* stage = nullptr);
+    // Deletes the root flow and with it every screen.
+    void EndGame();
+
+    void PauseGame(bool pause) override;
+    void PlaySysSE(int32_t index) override;
+    bool SetCursorList(int32_t index, const char* file) override;
+    bool SetCursorList(int32_t index, int32_t number) override;
+    void ChangeCursor(int32_t index) override;
+
+    // How often system sound `index` was asked for (loaded or not).
+    int32_t GetSysSERequests(int32_t index) const { return index >= 0 && index < 3 ? mSysSERequests[index] : 0; }
+    struct CursorEntry {
+        uint8_t system = 1;  // 1: a standard cursor `number`; 0: the cursor file `file`
+        int32_t number = 0;
+        char file[64] = {};
+    };
+    const CursorEntry& GetCursorEntry(int32_t index) const { return mCursors[index & 0xFF]; }
+    int32_t GetCursorIndex() const { return mCursorIndex; }
+    bool IsRunning() const { return mRunning != 0; }
+    void SetRunning(bool running) { mRunning = running ? 1 : 0; }
+
+    // Set before Create: builds the first screen instead of the title screen
+    // (tests, and the scenario start of --scenario).
+    void SetFirstScreenFactory(std::function<CDIBBaseScreen*()> factory) { mFirstScreenFactory = std::move(factory); }
+
+    void OnDestroy() override;
+    void OnClose() override;
+    void OnMove(int32_t x, int32_t y) override;
+    void OnActivate(bool active, bool minimized) override;
+    void OnActivateApp(bool active) override;
+    void OnEraseBkGnd() override;
+    void OnPaint() override;
+    void OnMouseWheel(uint16_t keyFlags, int16_t delta, int32_t x, int32_t y) override;
+    void OnChar(uint16_t sjisChar) override;
+
+private:
+    FrameRecord MakeFrameRecord(int32_t step) const;
+    CDIBBaseScreen* GetStartGameScreen();
+
+    int32_t mSysSE[3] = {};
+    int32_t mSysSERequests[3] = {};
+    int32_t mPauseCount = 0;
+    uint8_t mRunning = 0;
+    uint8_t mFullScreenPossible = 0;
+    uint8_t mWindowPossible = 0;
+    uint8_t mWindowActive = 0;
+    uint8_t mAppActive = 0;
+    uint8_t mLastActivity = 0;
+    CursorEntry mCursors[256];
+    int32_t mCursorIndex = 0;
+    std::function<CDIBBaseScreen*()> mFirstScreenFactory;
+};
