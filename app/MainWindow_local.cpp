@@ -54,7 +54,7 @@ constexpr ArchiveRow kArchives[kArcCount] = {
 }  // namespace
 
 bool CMainWindowLocal::Create() {
-    TracePush("CMainWindow::Create");
+    PK_TRACE();
     platform::System* sys = platform::GetSystem();
     if (!sys) return false;
 
@@ -127,7 +127,7 @@ bool CMainWindowLocal::Create() {
 }
 
 CDIBBaseScreen* CMainWindowLocal::GetStartGameScreen() {
-    TracePush("GetStartGameScreen");
+    PK_TRACE();
     // The screens' set-up tables, once per process, before any screen exists.
     SaveLoadSetupStatic();
     if (mFirstScreenFactory) return mFirstScreenFactory();
@@ -144,7 +144,7 @@ CDIBBaseScreen* CMainWindowLocal::GetStartGameScreen() {
 }
 
 void CMainWindowLocal::StartGame() {
-    TracePush("CMainWindow::StartGame");
+    PK_TRACE();
     mpRootFlow = new CRootFlow;
     if (!mpRootFlow->Initialize()) {
         // A half-made flow is never moved.
@@ -166,7 +166,7 @@ void CMainWindowLocal::StartGame() {
 }
 
 bool CMainWindowLocal::OnIdle() {
-    TracePush("CMainWindow::OnIdle");
+    PK_TRACE();
     if (!mpRootFlow) return false;
     platform::System* sys = platform::GetSystem();
     const bool moviePlaying = false;
@@ -199,7 +199,7 @@ FrameRecord CMainWindowLocal::MakeFrameRecord(int32_t step) const {
 }
 
 void CMainWindowLocal::RunFrame(int32_t step, const FrameStage* stage) {
-    TracePush("CMainWindow::RunFrame");
+    PK_TRACE();
     mFrame.step = step;
     if (mPaused || !mpRootFlow) return;
     mpInput->Poll();
@@ -225,13 +225,13 @@ void CMainWindowLocal::RunFrame(int32_t step, const FrameStage* stage) {
 }
 
 void CMainWindowLocal::EndGame() {
-    TracePush("CMainWindow::EndGame");
+    PK_TRACE();
     delete mpRootFlow;
     mpRootFlow = nullptr;
 }
 
 void CMainWindowLocal::PauseGame(bool pause) {
-    TracePush("CMainWindow::PauseGame");
+    PK_TRACE();
     if (pause) {
         if (++mPauseCount > 1) return;
     } else {
@@ -243,14 +243,14 @@ void CMainWindowLocal::PauseGame(bool pause) {
 }
 
 void CMainWindowLocal::PlaySysSE(int32_t index) {
-    TracePush("CMainWindow::PlaySysSE");
+    PK_TRACE();
     if (index < 0 || index > 2) return;
     ++mSysSERequests[index];
     if (mSysSE[index] == 0) return;
 }
 
 bool CMainWindowLocal::SetCursorList(int32_t index, const char* file) {
-    TracePush("CMainWindow::SetCursorList");
+    PK_TRACE();
     if (index < 0 || index > 255) return false;
     CursorEntry& e = mCursors[index];
     e.system = 0;
@@ -261,7 +261,7 @@ bool CMainWindowLocal::SetCursorList(int32_t index, const char* file) {
 }
 
 bool CMainWindowLocal::SetCursorList(int32_t index, int32_t number) {
-    TracePush("CMainWindow::SetCursorList");
+    PK_TRACE();
     if (index < 0 || index > 255) return false;
     CursorEntry& e = mCursors[index];
     e.system = 1;
@@ -272,7 +272,7 @@ bool CMainWindowLocal::SetCursorList(int32_t index, int32_t number) {
 }
 
 void CMainWindowLocal::ChangeCursor(int32_t index) {
-    TracePush("CMainWindow::ChangeCursor");
+    PK_TRACE();
     if (index < 0 || index > 255) return;
     // The pointer outside the window keeps whatever cursor the desktop gives it.
     if (mpInput) {
@@ -288,7 +288,7 @@ void CMainWindowLocal::ChangeCursor(int32_t index) {
 }
 
 void CMainWindowLocal::OnDestroy() {
-    TracePush("CMainWindow::OnDestroy");
+    PK_TRACE();
     mMonitor.Release();
     EndGame();
     if (HasWindow()) {
@@ -319,7 +319,7 @@ void CMainWindowLocal::OnDestroy() {
 }
 
 void CMainWindowLocal::OnClose() {
-    TracePush("CMainWindow::OnClose");
+    PK_TRACE();
     platform::System* sys = platform::GetSystem();
     if (!mCloseWithoutPrompt && mpRootFlow && mpRootFlow->GetCurrentScreen() && sys) {
         PauseGame(true);
@@ -339,7 +339,7 @@ void CMainWindowLocal::OnClose() {
 }
 
 void CMainWindowLocal::OnMove(int32_t x, int32_t y) {
-    TracePush("CMainWindow::OnMove");
+    PK_TRACE();
     platform::System* sys = platform::GetSystem();
     if (mFullScreenNow || !sys || sys->IsMinimized()) return;
     platform::Rect r;
@@ -355,7 +355,7 @@ void CMainWindowLocal::OnMove(int32_t x, int32_t y) {
 }
 
 void CMainWindowLocal::OnActivate(bool active, bool minimized) {
-    TracePush("CMainWindow::OnActivate");
+    PK_TRACE();
     const bool activity = active && !minimized;
     if (activity != (mLastActivity != 0)) {
         platform::System* sys = platform::GetSystem();
@@ -381,30 +381,30 @@ void CMainWindowLocal::OnActivate(bool active, bool minimized) {
 }
 
 void CMainWindowLocal::OnActivateApp(bool active) {
-    TracePush("CMainWindow::OnActivateApp");
+    PK_TRACE();
     mAppActive = active ? 1 : 0;
     if (mAppActive && mWindowActive) ChangeActivate(true);
     if (!mAppActive && !mWindowActive) ChangeActivate(false);
 }
 
 void CMainWindowLocal::OnEraseBkGnd() {
-    TracePush("CMainWindow::OnEraseBkGnd");
+    PK_TRACE();
     if (mpScreenBuffer) mpScreenBuffer->AddDirtyAll();
 }
 
 void CMainWindowLocal::OnPaint() {
-    TracePush("CMainWindow::OnPaint");
+    PK_TRACE();
     // The erase before it marked the whole picture dirty, so this reaches the window.
     if (mpScreenBuffer) mpScreenBuffer->Present();
     else CAppBaseWindow::OnPaint();
 }
 
 void CMainWindowLocal::OnMouseWheel(uint16_t keyFlags, int16_t delta, int32_t x, int32_t y) {
-    TracePush("CMainWindow::OnMouseWheel");
+    PK_TRACE();
     if (mpInput) mpInput->OnMouseWheel(keyFlags, delta, x, y);
 }
 
 void CMainWindowLocal::OnChar(uint16_t sjisChar) {
-    TracePush("CMainWindow::OnChar");
+    PK_TRACE();
     if (mpInput) mpInput->OnChar(sjisChar);
 }

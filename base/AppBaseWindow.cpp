@@ -15,7 +15,7 @@ CAppBaseWindow::~CAppBaseWindow() {
 }
 
 bool CAppBaseWindow::CreateWnd(const char* caption, int32_t x, int32_t y, int32_t width, int32_t height) {
-    TracePush("CAppBaseWindow::CreateWnd");
+    PK_TRACE();
     platform::System* sys = platform::GetSystem();
     if (!sys || mHasWindow) return false;
     if (!sys->CreateWindow(platform::SjisToUtf8(caption), x, y, width, height)) return false;
@@ -26,7 +26,7 @@ bool CAppBaseWindow::CreateWnd(const char* caption, int32_t x, int32_t y, int32_
 }
 
 void CAppBaseWindow::DestroyWnd() {
-    TracePush("CAppBaseWindow::DestroyWnd");
+    PK_TRACE();
     if (!mHasWindow) return;
     OnDestroy();
     if (platform::System* sys = platform::GetSystem()) sys->DestroyWindow();

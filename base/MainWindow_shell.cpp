@@ -71,7 +71,7 @@ void CMainWindow::ShowBox(const char* text) {
 }
 
 void CMainWindow::ErrorMsg(const char* format, ...) {
-    TracePush("CMainWindow::ErrorMsg");
+    PK_TRACE();
     va_list args;
     va_start(args, format);
     const std::string text = Format(format, args);
@@ -80,7 +80,7 @@ void CMainWindow::ErrorMsg(const char* format, ...) {
 }
 
 void CMainWindow::ErrorRead(const char* object, const char* file) {
-    TracePush("CMainWindow::ErrorRead");
+    PK_TRACE();
     // "読み込みエラー\nOBJECT:%s\nFILE:%s"
     ShowBox(FormatText("\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x83G\x83\x89\x81[\nOBJECT:%s\nFILE:%s", object ? object : "",
                        file ? file : "")
@@ -88,7 +88,7 @@ void CMainWindow::ErrorRead(const char* object, const char* file) {
 }
 
 void CMainWindow::ErrorMemory(const char* object, const char* name) {
-    TracePush("CMainWindow::ErrorMemory");
+    PK_TRACE();
     // "メモリエラー\nOBJECT:%s\nNAME:%s"
     ShowBox(FormatText("\x83\x81\x83\x82\x83\x8A\x83G\x83\x89\x81[\nOBJECT:%s\nNAME:%s", object ? object : "",
                        name ? name : "")
@@ -96,19 +96,19 @@ void CMainWindow::ErrorMemory(const char* object, const char* name) {
 }
 
 void CMainWindow::ErrorETC(const char* object, const char* name) {
-    TracePush("CMainWindow::ErrorETC");
+    PK_TRACE();
     // "エラー\nOBJECT:%s\nNAME:%s"
     ShowBox(FormatText("\x83G\x83\x89\x81[\nOBJECT:%s\nNAME:%s", object ? object : "", name ? name : "").c_str());
 }
 
 void CMainWindow::ResetLossTime() {
-    TracePush("CMainWindow::ResetLossTime");
+    PK_TRACE();
     mOverrun = 0;
     if (platform::System* sys = platform::GetSystem()) mLastFrameTime = sys->Milliseconds();
 }
 
 void CMainWindow::ChangeActivate(bool active) {
-    TracePush("CMainWindow::ChangeActivate");
+    PK_TRACE();
     platform::System* sys = platform::GetSystem();
     if (!sys) return;
     if (active) {
@@ -130,7 +130,7 @@ void CMainWindow::ChangeActivate(bool active) {
 }
 
 void CMainWindow::SetDisplayMode(int32_t mode) {
-    TracePush("CMainWindow::SetDisplayMode");
+    PK_TRACE();
     platform::System* sys = platform::GetSystem();
     if (!sys || !HasWindow()) return;
     if (mode == 1) {

@@ -21,7 +21,7 @@ CBGMBuffer* Music() { return gpMainWindow->GetBGMBuffer(); }
 CRootFlow::~CRootFlow() { CRootFlow::Release(); }
 
 bool CRootFlow::Initialize() {
-    TracePush("CRootFlow::Initialize");
+    PK_TRACE();
     Release();
     {
         CSnrBuffer start;
@@ -49,7 +49,7 @@ bool CRootFlow::Initialize() {
 }
 
 void CRootFlow::Release() {
-    TracePush("CRootFlow::Release");
+    PK_TRACE();
     DeleteDiscarded();
     delete mpCurrent;
     mpCurrent = nullptr;
@@ -117,7 +117,7 @@ void CRootFlow::StartChange(const EffectParam& effect, const EffectParam* deferr
 
 void CRootFlow::ChangeScreen(const EffectParam& effect, const EffectParam* deferred, const BGMChangeParam* music,
                              CDIBBaseScreen* next, bool keepCurrent) {
-    TracePush("CRootFlow::ChangeScreen");
+    PK_TRACE();
     // The flow owns `next` from here on, also when it refuses the change.
     if (mChanging || !mpOVImage[0] || (keepCurrent && mpCurrent && mStackCount >= kStackSize)) {
         Discard(next);
@@ -137,7 +137,7 @@ void CRootFlow::ChangeScreen(const EffectParam& effect, const EffectParam* defer
 
 void CRootFlow::ReturnScreen(const EffectParam& effect, const EffectParam* deferred, const BGMChangeParam* music,
                              int32_t count) {
-    TracePush("CRootFlow::ReturnScreen");
+    PK_TRACE();
     if (mChanging || !mpOVImage[0]) return;
     for (int32_t i = 0; i < count - 1; ++i) {
         if (mStackCount == 0) return;
@@ -154,7 +154,7 @@ void CRootFlow::ReturnScreen(const EffectParam& effect, const EffectParam* defer
 }
 
 bool CRootFlow::MoveMusic() {
-    TracePush("CRootFlow::MoveMusic");
+    PK_TRACE();
     CBGMBuffer* bgm = Music();
     bool ready = true;
     if (mSkip) {
@@ -212,7 +212,7 @@ bool CRootFlow::MoveMusic() {
 }
 
 void CRootFlow::Move() {
-    TracePush("CRootFlow::Move");
+    PK_TRACE();
     DeleteDiscarded();
     if (!mChanging) {
         if (mpCurrent) {
@@ -268,7 +268,7 @@ void CRootFlow::Move() {
 }
 
 void CRootFlow::Draw(CDIBImage* target) {
-    TracePush("CRootFlow::Draw");
+    PK_TRACE();
     if (!target) return;
     if (IsTransitionActive()) {
         mpOverlap->Draw(target);

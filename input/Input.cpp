@@ -43,7 +43,7 @@ constexpr uint32_t kRepeatInterval = 100;
 }  // namespace
 
 bool CInput::Initialize(CFileJoin* data) {
-    TracePush("CInput::Initialize");
+    PK_TRACE();
     Release();
     platform::System* sys = platform::GetSystem();
     mpData = data;
@@ -59,7 +59,7 @@ bool CInput::Initialize(CFileJoin* data) {
 }
 
 void CInput::Release() {
-    TracePush("CInput::Release");
+    PK_TRACE();
     for (HitMap& m : mHitMaps) {
         m.name.clear();
         m.pixels.clear();
@@ -69,14 +69,14 @@ void CInput::Release() {
 }
 
 void CInput::Clear() {
-    TracePush("CInput::Clear");
+    PK_TRACE();
     std::fill(std::begin(mKeys), std::end(mKeys), KeyRecord{});
     mWheel = WheelRecord{};
     mPendingWheel = WheelRecord{};
 }
 
 void CInput::Poll() {
-    TracePush("CInput::Poll");
+    PK_TRACE();
     platform::System* sys = platform::GetSystem();
     if (!sys) return;
     const uint32_t now = sys->Milliseconds();
@@ -155,7 +155,7 @@ void CInput::Poll() {
 }
 
 void CInput::OnMouseWheel(uint16_t keyFlags, int16_t delta, int32_t x, int32_t y) {
-    TracePush("CInput::OnMouseWheel");
+    PK_TRACE();
     mPendingWheel.keyFlags = keyFlags;
     mPendingWheel.delta = delta;
     mPendingWheel.x = x;
@@ -163,7 +163,7 @@ void CInput::OnMouseWheel(uint16_t keyFlags, int16_t delta, int32_t x, int32_t y
 }
 
 void CInput::OnChar(uint16_t sjisChar) {
-    TracePush("CInput::OnChar");
+    PK_TRACE();
     // A player typing faster than the game reads keeps at most a line's worth.
     if (mChars.size() < 64) mChars.push_back(sjisChar);
 }
@@ -188,7 +188,7 @@ bool CInput::CheckKey(const KeyCondition& entry) const {
 }
 
 bool CInput::CheckKeyTbl(const KeyCondition* table) const {
-    TracePush("CInput::CheckKeyTbl");
+    PK_TRACE();
     if (!table) return false;
     for (; table->key != 0; ++table) {
         if (CheckKey(*table)) return true;
@@ -234,7 +234,7 @@ bool CInput::LoadHitMap(const char* name, std::vector<uint8_t>& pixels) {
 }
 
 bool CInput::ReadHitMap(const char* name) {
-    TracePush("CInput::ReadHitMap");
+    PK_TRACE();
     if (!name || !name[0]) return false;
     if (FindHitMap(name) >= 0) return true;
     int32_t slot = -1;
@@ -250,7 +250,7 @@ bool CInput::ReadHitMap(const char* name) {
 }
 
 int32_t CInput::GetHitMapNo(const char* name, int32_t x, int32_t y) {
-    TracePush("CInput::GetHitMapNo");
+    PK_TRACE();
     if (x < 0 || x >= kHitMapWidth || y < 0 || y >= kHitMapHeight) return -1;
     if (!ReadHitMap(name)) return -1;
     const int32_t slot = FindHitMap(name);

@@ -136,7 +136,7 @@ CDIBSnrBaseScreen::CDIBSnrBaseScreen(CBaseGame* parent) : CDIBBaseScreen(parent)
 CDIBSnrBaseScreen::~CDIBSnrBaseScreen() { CDIBSnrBaseScreen::Release(); }
 
 bool CDIBSnrBaseScreen::Initialize(const SnrStartParam& start) {
-    TracePush("CDIBSnrBaseScreen::Initialize");
+    PK_TRACE();
     Release();
     if (!CDIBBaseScreen::Initialize()) return false;
     mStart = start;
@@ -172,7 +172,7 @@ bool CDIBSnrBaseScreen::Initialize(const SnrStartParam& start) {
 }
 
 bool CDIBSnrBaseScreen::StartScenario() {
-    TracePush("CDIBSnrBaseScreen::StartScenario");
+    PK_TRACE();
     if (!mpBuffer) return false;
     if (!mpBuffer->Read(mStart.name)) {
         // The box names the file alone; say why when the file is there after all.
@@ -190,7 +190,7 @@ bool CDIBSnrBaseScreen::StartScenario() {
 }
 
 void CDIBSnrBaseScreen::Release() {
-    TracePush("CDIBSnrBaseScreen::Release");
+    PK_TRACE();
     delete mpVVram;
     mpVVram = nullptr;
     delete mpBuffer;
@@ -203,7 +203,7 @@ bool CDIBSnrBaseScreen::Save(int32_t) { return true; }
 bool CDIBSnrBaseScreen::Load(const uint8_t*, int32_t) { return true; }
 
 void CDIBSnrBaseScreen::Move() {
-    TracePush("CDIBSnrBaseScreen::Move");
+    PK_TRACE();
     if (!mpBuffer || !mpVVram) return;
     platform::System* sys = platform::GetSystem();
     const uint32_t start = sys ? sys->Milliseconds() : 0;
@@ -282,7 +282,7 @@ void CDIBSnrBaseScreen::FetchParams() {
 }
 
 void CDIBSnrBaseScreen::ErrorMsg(const char* label, const char* text, bool fatal) {
-    TracePush("CDIBSnrBaseScreen::ErrorMsg");
+    PK_TRACE();
     if (mHalted) return;
     if (gpMainWindow) gpMainWindow->ErrorMsg(kFmtMsg, label, text);
     if (fatal) {

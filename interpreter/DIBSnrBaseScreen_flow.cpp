@@ -33,14 +33,14 @@ bool TestCondition(int32_t left, int32_t op, int32_t right) {
 }  // namespace
 
 void CDIBSnrBaseScreen::MoveCmdUnknown() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdUnknown");
+    PK_TRACE();
     // "未知のコマンド", "コマンドシークエラー"
     ErrorMsg("\x96\xA2\x92m\x82\xCC\x83R\x83}\x83\x93\x83h",
              "\x83R\x83}\x83\x93\x83h\x83V\x81[\x83N\x83G\x83\x89\x81[", true);
 }
 
 void CDIBSnrBaseScreen::MoveCmdEND() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdEND");
+    PK_TRACE();
     mContinue = 0;
     mHalted = true;
     if (gpMainWindow) {
@@ -50,7 +50,7 @@ void CDIBSnrBaseScreen::MoveCmdEND() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdLS() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdLS");
+    PK_TRACE();
     if (!CheckParams()) return;
     const std::string name = mpBuffer->GetStringParam(Param(0));
     if (!mpBuffer->Read(name.c_str())) {
@@ -68,14 +68,14 @@ void CDIBSnrBaseScreen::MoveCmdLS() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdJP() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdJP");
+    PK_TRACE();
     if (!CheckParams()) return;
     if (!JumpParam("JP", 0)) return;
     mContinue = 1;
 }
 
 void CDIBSnrBaseScreen::MoveCmdONJP() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdONJP");
+    PK_TRACE();
     if (!CheckParams()) return;
     const int32_t count = NumParams();
     const int32_t selector = IntParam(0);
@@ -88,7 +88,7 @@ void CDIBSnrBaseScreen::MoveCmdONJP() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdMOV() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdMOV");
+    PK_TRACE();
     if (!CheckParams()) return;
     int32_t var;
     if (!VarParam("MOV", 0, var)) return;
@@ -98,7 +98,7 @@ void CDIBSnrBaseScreen::MoveCmdMOV() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdIF() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdIF");
+    PK_TRACE();
     snr::SnrMatch match = MatchParams();
     const int32_t count = NumParams();
     const int32_t conditions = (count - 1) / 3;
@@ -136,7 +136,7 @@ void CDIBSnrBaseScreen::MoveCmdIF() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdATIMES() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdATIMES");
+    PK_TRACE();
     if (!CheckParams()) return;
     const int32_t t = IntParam(0);
     mWaitLimit = t < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(t);
@@ -147,7 +147,7 @@ void CDIBSnrBaseScreen::MoveCmdATIMES() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdAWAIT() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdAWAIT");
+    PK_TRACE();
     mContinue = 0;
     if (!CheckParams()) return;
     int32_t vars[5];
@@ -166,7 +166,7 @@ void CDIBSnrBaseScreen::MoveCmdAWAIT() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdRANDOM() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdRANDOM");
+    PK_TRACE();
     if (!CheckParams()) return;
     int32_t var;
     if (!VarParam("RANDOM", 0, var)) return;
@@ -184,7 +184,7 @@ void CDIBSnrBaseScreen::MoveCmdRANDOM() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdCMPSTR() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdCMPSTR");
+    PK_TRACE();
     if (!CheckParams()) return;
     // The reader's result buffer is shared: keep the first string before reading the second.
     const std::string first = mpBuffer->GetStringParam(Param(0));
@@ -199,7 +199,7 @@ void CDIBSnrBaseScreen::MoveCmdCMPSTR() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdCHKSCEXEC() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdCHKSCEXEC");
+    PK_TRACE();
     if (!CheckParams()) return;
     int32_t var;
     if (!VarParam("CHKSCEXEC", 0, var)) return;

@@ -59,7 +59,7 @@ bool CDIBSnrBaseScreen::SlotParam(const char* label, int32_t index, int32_t& slo
 }
 
 void CDIBSnrBaseScreen::MoveCmdIMREAD() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdIMREAD");
+    PK_TRACE();
     if (!CheckParams()) return;
     int32_t slot;
     if (!SlotParam("IMREAD", 0, slot)) return;
@@ -78,7 +78,7 @@ void CDIBSnrBaseScreen::MoveCmdIMREAD() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdIMFREE() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdIMFREE");
+    PK_TRACE();
     if (!CheckParams()) return;
     int32_t slot;
     if (!SlotParam("IMFREE", 0, slot)) return;
@@ -94,7 +94,7 @@ void CDIBSnrBaseScreen::MoveCmdIMFREE() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdLYIMAGE() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdLYIMAGE");
+    PK_TRACE();
     if (!CheckParams()) return;
     CDIBSnrLayer* layer = LayerParam("LYIMAGE", 0);
     if (!layer) return;
@@ -118,7 +118,7 @@ void CDIBSnrBaseScreen::MoveCmdLYIMAGE() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdLYPOS() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdLYPOS");
+    PK_TRACE();
     if (!CheckParams()) return;
     CDIBSnrLayer* layer = LayerParam("LYPOS", 0);
     if (!layer) return;
@@ -130,7 +130,7 @@ void CDIBSnrBaseScreen::MoveCmdLYPOS() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdLYSIZE() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdLYSIZE");
+    PK_TRACE();
     if (!CheckParams()) return;
     CDIBSnrLayer* layer = LayerParam("LYSIZE", 0);
     if (!layer) return;
@@ -142,7 +142,7 @@ void CDIBSnrBaseScreen::MoveCmdLYSIZE() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdLYCOLOR() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdLYCOLOR");
+    PK_TRACE();
     if (!CheckParams()) return;
     CDIBSnrLayer* layer = LayerParam("LYCOLOR", 0);
     if (!layer) return;
@@ -157,7 +157,7 @@ void CDIBSnrBaseScreen::MoveCmdLYCOLOR() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdLYBLEND() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdLYBLEND");
+    PK_TRACE();
     if (!CheckParams()) return;
     CDIBSnrLayer* layer = LayerParam("LYBLEND", 0);
     if (!layer) return;
@@ -168,7 +168,7 @@ void CDIBSnrBaseScreen::MoveCmdLYBLEND() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdLYANTI() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdLYANTI");
+    PK_TRACE();
     if (!CheckParams()) return;
     CDIBSnrLayer* layer = LayerParam("LYANTI", 0);
     if (!layer) return;
@@ -179,7 +179,7 @@ void CDIBSnrBaseScreen::MoveCmdLYANTI() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdLYACTION() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdLYACTION");
+    PK_TRACE();
     if (!CheckParams()) return;
     CDIBSnrLayer* layer = LayerParam("LYACTION", 0);
     if (!layer) return;
@@ -196,7 +196,7 @@ void CDIBSnrBaseScreen::MoveCmdLYACTION() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdLYCAMSTATE() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdLYCAMSTATE");
+    PK_TRACE();
     if (!CheckParams()) return;
     CDIBSnrLayer* layer = LayerParam("LYCAMSTATE", 0);
     if (!layer) return;
@@ -241,7 +241,7 @@ bool CDIBSnrBaseScreen::MakeOverlapParam(EffectParam& param) {
 }
 
 void CDIBSnrBaseScreen::MoveCmdOVERLAP() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdOVERLAP");
+    PK_TRACE();
     CDIBOverlap* overlap = mpVVram->GetOverlap();
     if (Phase() == 0) {
         // Let the compositor compose the prepared page once before it is shown.
@@ -268,7 +268,7 @@ void CDIBSnrBaseScreen::MoveCmdOVERLAP() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdCAMMOVE() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdCAMMOVE");
+    PK_TRACE();
     if (Phase() == 0) {
         if (!CheckParams()) return;
         const int32_t count = NumParams();
@@ -296,7 +296,7 @@ void CDIBSnrBaseScreen::MoveCmdCAMMOVE() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdCURSOR() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdCURSOR");
+    PK_TRACE();
     if (!CheckParams()) return;
     const int32_t index = IntParam(0);
     if (index < 0 || index > 255) {
@@ -319,7 +319,7 @@ void CDIBSnrBaseScreen::MoveCmdCURSOR() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdACTMAKE() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdACTMAKE");
+    PK_TRACE();
     if (!CheckParams()) return;
     const int32_t count = NumParams();
     const int32_t kind = IntParam(1);
@@ -390,7 +390,7 @@ void CDIBSnrBaseScreen::MoveCmdACTMAKE() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdACTFREE() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdACTFREE");
+    PK_TRACE();
     if (!CheckParams()) return;
     CDIBSnrAction* action = ActionParam("ACTFREE", 0);
     if (!action) return;
@@ -407,12 +407,12 @@ void CDIBSnrBaseScreen::MoveCmdACTFREE() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdACTPLAY() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdACTPLAY");
+    PK_TRACE();
     PlayActions("ACTPLAY", true);
 }
 
 void CDIBSnrBaseScreen::MoveCmdACTSTOP() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdACTSTOP");
+    PK_TRACE();
     PlayActions("ACTSTOP", false);
 }
 
@@ -432,7 +432,7 @@ void CDIBSnrBaseScreen::PlayActions(const char* label, bool play) {
 }
 
 void CDIBSnrBaseScreen::MoveCmdSCREENACT() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdSCREENACT");
+    PK_TRACE();
     if (!CheckParams()) return;
     const int32_t number = IntParam(0);
     if (number >= CDIBSnrVVram::kActions) {
@@ -444,6 +444,6 @@ void CDIBSnrBaseScreen::MoveCmdSCREENACT() {
 }
 
 void CDIBSnrBaseScreen::MoveCmdFACE() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdFACE");
+    PK_TRACE();
     SkipCommand();
 }

@@ -8,7 +8,7 @@
 
 #define PK_SKIP(NAME)                                           \
     void CDIBSnrBaseScreen::MoveCmd##NAME() {                   \
-        TracePush("CDIBSnrBaseScreen::MoveCmd" #NAME);          \
+        PK_TRACE();          \
         SkipCommand();                                          \
     }
 
@@ -56,7 +56,7 @@ PK_SKIP(MOVIERATE)
 PK_SKIP(MOVIELOOP)
 
 void CDIBSnrBaseScreen::MoveCmdMOVIE() {
-    TracePush("CDIBSnrBaseScreen::MoveCmdMOVIE");
+    PK_TRACE();
     SkipCommand();
     // Unlike the other passed-over commands, a movie lets the run go on.
     mContinue = 1;

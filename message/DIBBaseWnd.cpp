@@ -8,12 +8,12 @@ CDIBBaseWnd::CDIBBaseWnd(CBaseGame* parent) : CBaseGame(parent) {}
 CDIBBaseWnd::~CDIBBaseWnd() { CDIBBaseWnd::Release(); }
 
 bool CDIBBaseWnd::Initialize() {
-    TracePush("CDIBBaseWnd::Initialize");
+    PK_TRACE();
     return CBaseGame::Initialize();
 }
 
 void CDIBBaseWnd::Release() {
-    TracePush("CDIBBaseWnd::Release");
+    PK_TRACE();
     CBaseGame::Release();
     mMoving = false;
     mElapsed = 0;
@@ -21,7 +21,7 @@ void CDIBBaseWnd::Release() {
 }
 
 void CDIBBaseWnd::Move() {
-    TracePush("CDIBBaseWnd::Move");
+    PK_TRACE();
     MoveOpenClose();
 }
 
@@ -39,17 +39,17 @@ void CDIBBaseWnd::StartMotion(bool open, bool animate) {
 }
 
 void CDIBBaseWnd::Open(bool animate) {
-    TracePush("CDIBBaseWnd::Open");
+    PK_TRACE();
     StartMotion(true, animate);
 }
 
 void CDIBBaseWnd::Close(bool animate) {
-    TracePush("CDIBBaseWnd::Close");
+    PK_TRACE();
     StartMotion(false, animate);
 }
 
 void CDIBBaseWnd::MoveOpenClose() {
-    TracePush("CDIBBaseWnd::MoveOpenClose");
+    PK_TRACE();
     if (!mMoving) return;
     if (mElapsed < mDuration) {
         // The main loop's own step: a window's motion does not follow the speed setting.

@@ -107,7 +107,7 @@ struct CMesTextBuffer::Output {
 CMesTextBuffer::~CMesTextBuffer() { Release(); }
 
 bool CMesTextBuffer::Initialize() {
-    TracePush("CMesTextBuffer::Initialize");
+    PK_TRACE();
     Release();
     return true;
 }
@@ -139,7 +139,7 @@ bool CMesTextBuffer::IsDownStr(const char* unit, int32_t which) const {
 }
 
 void CMesTextBuffer::ChangeLine() {
-    TracePush("CMesTextBuffer::ChangeLine");
+    PK_TRACE();
     const MesTextSettings& s = mSettings;
     mY = mNextY;
     mX = s.left;
@@ -155,7 +155,7 @@ void CMesTextBuffer::MovePenToPage() {
 }
 
 PutRecord* CMesTextBuffer::ChangePage(PutRecord* out) {
-    TracePush("CMesTextBuffer::ChangePage");
+    PK_TRACE();
     MovePenToPage();
     if (out == nullptr) return nullptr;
     std::memset(out, 0, sizeof *out);
@@ -164,7 +164,7 @@ PutRecord* CMesTextBuffer::ChangePage(PutRecord* out) {
 }
 
 bool CMesTextBuffer::Convert(const OutItem* items, int32_t count, PutRecord* out, int32_t room) {
-    TracePush("CMesTextBuffer::Convert");
+    PK_TRACE();
     if (out == nullptr || room < 1) return false;
     if (items == nullptr) count = 0;
     Output put{out, room, 0};
@@ -233,7 +233,7 @@ bool CMesTextBuffer::Convert(const OutItem* items, int32_t count, PutRecord* out
 }
 
 void CMesTextBuffer::LayOut(const char* work, int32_t textEnd, bool paragraphStart, Output& put) {
-    TracePush("CMesTextBuffer::LayOut");
+    PK_TRACE();
     const MesTextSettings& s = mSettings;
 
     // Units into cells, behind a full-width space when the paragraph indents.

@@ -19,7 +19,7 @@ CDIBScreenBuffer::CDIBScreenBuffer() = default;
 CDIBScreenBuffer::~CDIBScreenBuffer() { Release(); }
 
 bool CDIBScreenBuffer::Initialize() {
-    TracePush("CDIBScreenBuffer::Initialize");
+    PK_TRACE();
     Release();
     mpBackImage = new (std::nothrow) CDIBImage;
     if (!mpBackImage || !mpBackImage->Create(kWidth, kHeight)) {
@@ -34,7 +34,7 @@ bool CDIBScreenBuffer::Initialize() {
 }
 
 void CDIBScreenBuffer::Release() {
-    TracePush("CDIBScreenBuffer::Release");
+    PK_TRACE();
     delete mpBackImage;
     mpBackImage = nullptr;
     mDirty[0].Clear();
@@ -48,7 +48,7 @@ void CDIBScreenBuffer::AddClamped(int32_t left, int32_t top, int32_t right, int3
 }
 
 void CDIBScreenBuffer::AddDirtyRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
-    TracePush("CDIBScreenBuffer::AddDirtyRect");
+    PK_TRACE();
     left = ClampX(left);
     right = ClampX(right);
     top = ClampY(top);
@@ -57,7 +57,7 @@ void CDIBScreenBuffer::AddDirtyRect(int32_t& left, int32_t& top, int32_t& right,
 }
 
 void CDIBScreenBuffer::AddDirtyQuad(const DIBVERTEX& vertex) {
-    TracePush("CDIBScreenBuffer::AddDirtyQuad");
+    PK_TRACE();
     int16_t l = vertex.dst[0].x, r = l, t = vertex.dst[0].y, b = t;
     for (const DIBVERTEX::Corner& c : vertex.dst) {
         l = std::min(l, c.x);
@@ -69,12 +69,12 @@ void CDIBScreenBuffer::AddDirtyQuad(const DIBVERTEX& vertex) {
 }
 
 void CDIBScreenBuffer::AddDirtyAll() {
-    TracePush("CDIBScreenBuffer::AddDirtyAll");
+    PK_TRACE();
     mDirty[mCurrent].AddRect(0, 0, kWidth, kHeight);
 }
 
 void CDIBScreenBuffer::BeginFrame(int32_t) {
-    TracePush("CDIBScreenBuffer::BeginFrame");
+    PK_TRACE();
     mCurrent ^= 1;
     mDirty[mCurrent].Clear();
 }
@@ -86,14 +86,14 @@ CRegion CDIBScreenBuffer::DirtyUnion() const {
 }
 
 void CDIBScreenBuffer::MakeUpdateList() {
-    TracePush("CDIBScreenBuffer::MakeUpdateList");
+    PK_TRACE();
     CRegion all = DirtyUnion();
     all.IntersectRect({0, 0, kWidth, kHeight});
     mpUpdateList = std::make_unique<std::vector<RgnRect>>(all.Rects());
 }
 
 void CDIBScreenBuffer::Present() {
-    TracePush("CDIBScreenBuffer::Present");
+    PK_TRACE();
     platform::System* sys = platform::GetSystem();
     if (!sys || !mpBackImage) return;
     // The window copy ignores alpha, so the back image's alpha is left as drawn.

@@ -12,7 +12,7 @@ CFile::~CFile() {
 }
 
 bool CFile::Open(const char* path, EFileAccess access, EFileCreation creation) {
-    TracePush("CFile::Open");
+    PK_TRACE();
     Close();
     if (!path) return false;
     if (creation == EFileCreation::CreateAlways) {
@@ -27,25 +27,25 @@ bool CFile::Open(const char* path, EFileAccess access, EFileCreation creation) {
 }
 
 void CFile::Close() {
-    TracePush("CFile::Close");
+    PK_TRACE();
     if (mHandle != platform::kNoFile) platform::CloseFile(mHandle);
     mHandle = platform::kNoFile;
 }
 
 uint32_t CFile::Read(void* buffer, uint32_t count) {
-    TracePush("CFile::Read");
+    PK_TRACE();
     if (mHandle == platform::kNoFile || (!buffer && count > 0)) return 0;
     return platform::ReadFile(mHandle, buffer, count) == static_cast<int64_t>(count) ? count : 0;
 }
 
 uint32_t CFile::Write(const void* buffer, uint32_t count) {
-    TracePush("CFile::Write");
+    PK_TRACE();
     if (mHandle == platform::kNoFile || (!buffer && count > 0)) return 0;
     return platform::WriteFile(mHandle, buffer, count) == static_cast<int64_t>(count) ? count : 0;
 }
 
 uint32_t CFile::Seek(int32_t distance, EFileSeek from) {
-    TracePush("CFile::Seek");
+    PK_TRACE();
     constexpr uint32_t kFailed = std::numeric_limits<uint32_t>::max();
     if (mHandle == platform::kNoFile) return kFailed;
     const platform::SeekFrom whence = from == EFileSeek::Begin     ? platform::SeekFrom::Begin
@@ -56,7 +56,7 @@ uint32_t CFile::Seek(int32_t distance, EFileSeek from) {
 }
 
 uint32_t CFile::Size() {
-    TracePush("CFile::Size");
+    PK_TRACE();
     if (mHandle == platform::kNoFile) return 0;
     const int64_t size = platform::FileSize(mHandle);
     if (size < 0) return 0;

@@ -39,7 +39,7 @@ CFileJoin::~CFileJoin() {
 }
 
 bool CFileJoin::Initialize(const char* directory, const char* archiveName, const char* defaultExt) {
-    TracePush("CFileJoin::Initialize");
+    PK_TRACE();
     Release();
     if (!archiveName || !*archiveName) return false;
     std::string dir = directory && *directory ? directory : ".";
@@ -64,7 +64,7 @@ bool CFileJoin::Initialize(const char* directory, const char* archiveName, const
             }
             break;
         default:
-            TracePush("CFileJoin::Initialize: no such archive or directory");
+            PK_TRACE_MSG("no such archive or directory");
             Release();
             return false;
     }
@@ -73,7 +73,7 @@ bool CFileJoin::Initialize(const char* directory, const char* archiveName, const
 }
 
 void CFileJoin::Release() {
-    TracePush("CFileJoin::Release");
+    PK_TRACE();
     if (mHandle != platform::kNoFile) platform::CloseFile(mHandle);
     mHandle = platform::kNoFile;
     mEntries.clear();
@@ -95,13 +95,13 @@ void CFileJoin::Release() {
 }
 
 int32_t CFileJoin::FindJoin() {
-    TracePush("CFileJoin::FindJoin");
+    PK_TRACE();
     if (mPath.empty() || !platform::PathExists(mPath)) return kFoundNothing;
     return platform::IsDirectory(mPath) ? kFoundDirectory : kFoundFile;
 }
 
 int32_t CFileJoin::GetFileVersion() {
-    TracePush("CFileJoin::GetFileVersion");
+    PK_TRACE();
     uint8_t magic[8] = {};
     // A file shorter than the magic is compared as if padded with zero bytes; an empty one is none.
     if (platform::ReadFileAt(mHandle, 0, magic, sizeof magic) <= 0) return kArchiveNone;
@@ -109,7 +109,7 @@ int32_t CFileJoin::GetFileVersion() {
 }
 
 bool CFileJoin::ReadHeader() {
-    TracePush("CFileJoin::ReadHeader");
+    PK_TRACE();
     if (mHandle != platform::kNoFile) platform::CloseFile(mHandle);
     mHandle = platform::OpenFile(mPath, platform::OpenMode::Read);
     if (mHandle == platform::kNoFile) return false;
@@ -117,7 +117,7 @@ bool CFileJoin::ReadHeader() {
     if (fileSize <= 0) return false;
     mFormat = GetFileVersion();
     if (mFormat == kArchiveNone) {
-        TracePush("CFileJoin::ReadHeader: not a joined archive");
+        PK_TRACE_MSG("not a joined archive");
         return false;
     }
     if (!ReadTable(fileSize)) return false;
@@ -134,7 +134,7 @@ bool CFileJoin::ReadTable(int64_t fileSize) {
     uint32_t nameBlock = 0;
     if (mFormat == kArchiveFJSYS) headerSize = kFJSYSHeaderSize;
     if (platform::ReadFileAt(mHandle, 0, header, headerSize) != headerSize) {
-        TracePush("CFileJoin::ReadHeader: header cut short");
+        PK_TRACE_MSG("header cut short");
         return false;
     }
     switch (mFormat) {
@@ -150,12 +150,12 @@ bool CFileJoin::ReadTable(int64_t fileSize) {
             break;
     }
     if (count <= 0) {
-        TracePush("CFileJoin::ReadHeader: no entries");
+        PK_TRACE_MSG("no entries");
         return false;
     }
     const uint64_t tableBytes = static_cast<uint64_t>(count) * recordSize;
     if (uint64_t{headerSize} + tableBytes + nameBlock > static_cast<uint64_t>(fileSize)) {
-        TracePush("CFileJoin::ReadHeader: table larger than the file");
+        PK_TRACE_MSG("table larger than the file");
         return false;
     }
     std::vector<uint8_t> table;
@@ -178,7 +178,7 @@ bool CFileJoin::ReadTable(int64_t fileSize) {
             const uint8_t* rec = &table[size_t{kFJSYSRecordSize} * i];
             const uint32_t nameAt = ReadLE32(rec);
             if (nameAt >= nameBlock) {
-                TracePush("CFileJoin::ReadHeader: name offset past the name block");
+                PK_TRACE_MSG("name offset past the name block");
                 return false;
             }
             mEntries[i] = Entry{nameAt, ReadLE32(rec + 4), ReadLE64(rec + 8)};
@@ -191,7 +191,7 @@ bool CFileJoin::ReadTable(int64_t fileSize) {
             const uint8_t* rec = &table[size_t{recordSize} * i];
             const void* nul = std::memchr(rec, 0, nameSize);
             if (!nul && mFormat == kArchiveMGCFILE) {
-                TracePush("CFileJoin::ReadHeader: entry name without a terminator");
+                PK_TRACE_MSG("entry name without a terminator");
                 return false;
             }
             // An SM2MPX10 name may fill all 12 bytes; it is copied, so the
@@ -253,7 +253,7 @@ bool CFileJoin::EntryInFile(int32_t index) const {
 }
 
 int32_t CFileJoin::FileSearch(const char* name, bool keepCurrent) {
-    TracePush("CFileJoin::FileSearch");
+    PK_TRACE();
     if (mMode != kModeArchive || !name) return -1;
     const int32_t index = Lookup(name);
     if (index >= 0 && !keepCurrent) {
@@ -281,7 +281,7 @@ bool CFileJoin::OpenLoose(const char* name, int32_t& file, uint32_t& size) const
 }
 
 bool CFileJoin::Open(const char* name) {
-    TracePush("CFileJoin::Open");
+    PK_TRACE();
     mOpenFlag = false;
     if (!name || mMode == kModeNone) return false;
     const std::string full = CompleteName(name);
@@ -301,7 +301,7 @@ bool CFileJoin::Open(const char* name) {
         return false;
     }
     if (!EntryInFile(index)) {
-        TracePush("CFileJoin::Open: entry lies past the end of the archive");
+        PK_TRACE_MSG("entry lies past the end of the archive");
         mCurrent = -1;
         return false;
     }
@@ -320,7 +320,7 @@ uint32_t CFileJoin::GetSize() const {
 }
 
 uint32_t CFileJoin::Read(void* buffer, uint32_t count) {
-    TracePush("CFileJoin::Read");
+    PK_TRACE();
     if (!mOpenFlag || mHandle == platform::kNoFile || (!buffer && count > 0)) return 0;
     if (mReadPos > static_cast<uint64_t>(std::numeric_limits<int64_t>::max() - count)) return 0;
     const int64_t got = platform::ReadFileAt(mHandle, static_cast<int64_t>(mReadPos), buffer, count);
@@ -330,7 +330,7 @@ uint32_t CFileJoin::Read(void* buffer, uint32_t count) {
 }
 
 void CFileJoin::Close() {
-    TracePush("CFileJoin::Close");
+    PK_TRACE();
     if (mMode == kModeDirectory) {
         if (mHandle != platform::kNoFile) platform::CloseFile(mHandle);
         mHandle = platform::kNoFile;
@@ -342,7 +342,7 @@ void CFileJoin::Close() {
 }
 
 bool CFileJoin::ReadEntry(const char* name, std::vector<uint8_t>& data) {
-    TracePush("CFileJoin::ReadEntry");
+    PK_TRACE();
     data.clear();
     if (!Open(name)) return false;
     const uint32_t size = GetSize();
@@ -354,7 +354,7 @@ bool CFileJoin::ReadEntry(const char* name, std::vector<uint8_t>& data) {
 }
 
 FileJoinStream CFileJoin::OpenMulti(const char* name) {
-    TracePush("CFileJoin::OpenMulti");
+    PK_TRACE();
     FileJoinStream stream;
     if (!name || mMode == kModeNone) return stream;
     const std::string full = CompleteName(name);
@@ -371,7 +371,7 @@ FileJoinStream CFileJoin::OpenMulti(const char* name) {
 }
 
 int32_t CFileJoin::GetHandleMulti(FileJoinStream& stream) {
-    TracePush("CFileJoin::GetHandleMulti");
+    PK_TRACE();
     if (mMode == kModeDirectory) {
         const int32_t file = stream.file;
         stream.file = platform::kNoFile;
@@ -382,7 +382,7 @@ int32_t CFileJoin::GetHandleMulti(FileJoinStream& stream) {
 }
 
 void CFileJoin::CloseMulti(FileJoinStream& stream) {
-    TracePush("CFileJoin::CloseMulti");
+    PK_TRACE();
     if (stream.file != platform::kNoFile) platform::CloseFile(stream.file);
     stream = FileJoinStream();
 }

@@ -15,7 +15,7 @@ CSaveData::CSaveData() = default;
 CSaveData::~CSaveData() { Release(); }
 
 bool CSaveData::Initialize() {
-    TracePush("CSaveData::Initialize");
+    PK_TRACE();
     Release();
     try {
         mState.assign(kStateSize, 0);
@@ -41,7 +41,7 @@ bool CSaveData::Initialize() {
 }
 
 void CSaveData::Release() {
-    TracePush("CSaveData::Release");
+    PK_TRACE();
     mState.clear();
     mState.shrink_to_fit();
     mStateSize = 0;
@@ -62,7 +62,7 @@ void CSaveData::Release() {
 }
 
 bool CSaveData::ReadConfigEx() {
-    TracePush("CSaveData::ReadConfigEx");
+    PK_TRACE();
     if (!gpMainWindow) return false;
     const CSettings& ini = gpMainWindow->GetSettings();
     mConfigEx.noneEffect = ini.GetInt("ConfigEx", "NoneEffect", 0) != 0;
@@ -91,7 +91,7 @@ bool CSaveData::ReadConfigEx() {
 }
 
 bool CSaveData::WriteConfigEx() {
-    TracePush("CSaveData::WriteConfigEx");
+    PK_TRACE();
     if (!gpMainWindow) return false;
     auto num = [](int32_t v) { return std::to_string(v); };
     // One rewrite of the settings file for all of them.
@@ -116,12 +116,12 @@ bool CSaveData::WriteConfigEx() {
 }
 
 void CSaveData::SetSnrName(const char* name) {
-    TracePush("CSaveData::SetSnrName");
+    PK_TRACE();
     platform::SjisCopyCut(mSnrName, sizeof mSnrName, name ? name : "");
 }
 
 KidokuRecord* CSaveData::SearchKidokuBuff(const char* name) {
-    TracePush("CSaveData::SearchKidokuBuff");
+    PK_TRACE();
     if (!name || mKidoku.empty()) return nullptr;
     // The key is the name up to its first '.', cut to the record's 63 bytes.
     char key[64];
@@ -143,7 +143,7 @@ KidokuRecord* CSaveData::SearchKidokuBuff(const char* name) {
 }
 
 void CSaveData::SetupKidoku(KidokuRecord* record, int32_t k) {
-    TracePush("CSaveData::SetupKidoku");
+    PK_TRACE();
     if (!record || k < 0) return;
     if (record->bits.empty()) record->bits.assign(1024, 0);
     const size_t needed = static_cast<size_t>(k) / 8 + 1;
@@ -155,7 +155,7 @@ void CSaveData::SetupKidoku(KidokuRecord* record, int32_t k) {
 }
 
 bool CSaveData::CheckKidokuFlag(int32_t k) {
-    TracePush("CSaveData::CheckKidokuFlag");
+    PK_TRACE();
     if (k < 0) return false;
     KidokuRecord* r = SearchKidokuBuff(mSnrName);
     if (!r) return false;
@@ -164,7 +164,7 @@ bool CSaveData::CheckKidokuFlag(int32_t k) {
 }
 
 void CSaveData::SetKidokuFlag(int32_t k) {
-    TracePush("CSaveData::SetKidokuFlag");
+    PK_TRACE();
     if (k < 0) return;
     KidokuRecord* r = SearchKidokuBuff(mSnrName);
     if (!r) return;

@@ -85,7 +85,7 @@ void CMD5::Digest(const void* data, size_t size, uint8_t digest[16]) {
 }
 
 void CMD5::setPlainText(const char* text) {
-    TracePush("CMD5::setPlainText");
+    PK_TRACE();
     uint8_t digest[16];
     Digest(text, text ? std::strlen(text) : 0, digest);
     static constexpr char kHex[] = "0123456789abcdef";

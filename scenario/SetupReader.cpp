@@ -9,7 +9,7 @@ CSetupReader::CSetupReader() = default;
 CSetupReader::~CSetupReader() = default;
 
 bool CSetupReader::Open(const char* name) {
-    TracePush("CSetupReader::Open");
+    PK_TRACE();
     mpBuffer = std::make_unique<CSnrBuffer>();
     if (!mpBuffer->Read(name)) {
         mpBuffer.reset();
@@ -61,7 +61,7 @@ void CSetupReader::Cells(int32_t group, int32_t firstKey, int32_t (*cells)[10], 
 }
 
 void CSetupReader::NavRows(int32_t group, int32_t firstKey, int32_t (*jump)[kJumpRows][kJumpDirs], int32_t count) {
-    TracePush("CSetupReader::NavRows");
+    PK_TRACE();
     if (!mpBuffer) return;
     // One pass in file order, so a later entry for the same row wins and a
     // missing key does not hide the ones after it.

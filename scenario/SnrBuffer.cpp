@@ -15,7 +15,7 @@ CSnrBuffer::CSnrBuffer() = default;
 CSnrBuffer::~CSnrBuffer() { Release(); }
 
 bool CSnrBuffer::Initialize() {
-    TracePush("CSnrBuffer::Initialize");
+    PK_TRACE();
     Release();
     mReturnDepth = 0;
     mpValues = nullptr;
@@ -25,7 +25,7 @@ bool CSnrBuffer::Initialize() {
 }
 
 void CSnrBuffer::Release() {
-    TracePush("CSnrBuffer::Release");
+    PK_TRACE();
     mData.reset();
     mRecordStarts.reset();
     mSize = 0;
@@ -44,7 +44,7 @@ void CSnrBuffer::SetStrList(int32_t index, const char* text) {
 }
 
 bool CSnrBuffer::ReadData(const char* name, const uint8_t* data, size_t size, const char* title) {
-    TracePush("CSnrBuffer::ReadData");
+    PK_TRACE();
     Release();
     if (!name || (!data && size != 0) || size > 0x7FFFFFFF) return false;
     std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[size ? size : 1]);
@@ -60,7 +60,7 @@ bool CSnrBuffer::Adopt(const char* name, std::unique_ptr<uint8_t[]> data, uint32
         Scramble(data.get(), size, title ? title : "");
         if (std::memcmp(data.get(), kMagic, kMagicSize) != 0) {
             // Found but unreadable: most likely scrambled with another game's title.
-            TracePush("CSnrBuffer: the file is there but does not descramble with this game's title");
+            PK_TRACE_MSG("the file is there but does not descramble with this game's title");
             mWrongTitle = true;
             return false;
         }
@@ -276,19 +276,19 @@ bool CSnrBuffer::NextCommand() {
 }
 
 bool CSnrBuffer::JumpToLabel(int32_t label) {
-    TracePush("CSnrBuffer::JumpToLabel");
+    PK_TRACE();
     const int32_t offset = GetLabel(label);
     return offset >= 0 && JumpToCode(offset);
 }
 
 bool CSnrBuffer::JumpToLoadPoint(int32_t table, int32_t entry) {
-    TracePush("CSnrBuffer::JumpToLoadPoint");
+    PK_TRACE();
     const int32_t offset = GetTableEntry(table, entry);
     return offset >= 0 && JumpToCode(offset);
 }
 
 bool CSnrBuffer::SeekBegin(int32_t offset) {
-    TracePush("CSnrBuffer::SeekBegin");
+    PK_TRACE();
     return JumpToCode(offset);
 }
 
@@ -307,7 +307,7 @@ int32_t CSnrBuffer::GetTableEntry(int32_t table, int32_t entry) const {
 }
 
 uint8_t* CSnrBuffer::Save(uint8_t* dest, size_t room) const {
-    TracePush("CSnrBuffer::Save");
+    PK_TRACE();
     StateRecord state;
     std::memcpy(state.name, mName, strnlen(mName, kNameSize - 1));
     state.pos = static_cast<int32_t>(mPos);
@@ -325,7 +325,7 @@ bool CSnrBuffer::IsSetupEntry(int32_t group) const {
 }
 
 bool CSnrBuffer::NextSetupEntry(int32_t group, int32_t& key) {
-    TracePush("CSnrBuffer::NextSetupEntry");
+    PK_TRACE();
     for (; !IsFinish(); NextCommand()) {
         if (IsSetupEntry(group)) {
             key = GetValueParam(NextParam(GetParam()));
@@ -337,7 +337,7 @@ bool CSnrBuffer::NextSetupEntry(int32_t group, int32_t& key) {
 
 bool CSnrBuffer::GetSetupParam(int32_t group, int32_t key, const char* format,
                                std::initializer_list<SnrSetupValue> dest) {
-    TracePush("CSnrBuffer::GetSetupParam");
+    PK_TRACE();
     for (; !IsFinish(); NextCommand()) {
         if (IsSetupEntry(group) && GetValueParam(NextParam(GetParam())) == key) return GetSetupValues(format, dest);
     }
@@ -345,7 +345,7 @@ bool CSnrBuffer::GetSetupParam(int32_t group, int32_t key, const char* format,
 }
 
 bool CSnrBuffer::GetSetupValues(const char* format, std::initializer_list<SnrSetupValue> dest) {
-    TracePush("CSnrBuffer::GetSetupValues");
+    PK_TRACE();
     if (!format) return false;
     SnrParam p = NextParam(NextParam(GetParam()));
     const SnrSetupValue* out = dest.begin();

@@ -15,7 +15,7 @@
 using namespace snr;
 
 bool CSnrBuffer::Read(const char* name) {
-    TracePush("CSnrBuffer::Read");
+    PK_TRACE();
     Release();
     std::unique_ptr<uint8_t[]> data;
     uint32_t size = 0;
@@ -25,7 +25,7 @@ bool CSnrBuffer::Read(const char* name) {
 }
 
 const uint8_t* CSnrBuffer::Load(const uint8_t* src, size_t size) {
-    TracePush("CSnrBuffer::Load");
+    PK_TRACE();
     StateRecord state;
     RecordReader r(src, size);
     if (!state.Fields(r)) return nullptr;
@@ -41,7 +41,7 @@ const uint8_t* CSnrBuffer::Load(const uint8_t* src, size_t size) {
 }
 
 bool CSnrBuffer::FetchFile(const char* name, std::unique_ptr<uint8_t[]>& data, uint32_t& size, std::string& title) {
-    TracePush("CSnrBuffer::FetchFile");
+    PK_TRACE();
     if (mSource) {
         std::vector<uint8_t> bytes;
         if (!mSource(name, bytes, title) || bytes.size() > 0x7FFFFFFF) return false;

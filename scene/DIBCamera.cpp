@@ -5,13 +5,13 @@
 #include "graphics/image/DIBImage.h"
 
 bool CDIBCamera::Initialize() {
-    TracePush("CDIBCamera::Initialize");
+    PK_TRACE();
     Reset();
     return true;
 }
 
 void CDIBCamera::Reset() {
-    TracePush("CDIBCamera::Reset");
+    PK_TRACE();
     mCameraOn = 1;
     mBillboard = 0;
     mXYRate = 1.0f;
@@ -31,7 +31,7 @@ void CDIBCamera::Reset() {
 }
 
 void CDIBCamera::ResetMove() {
-    TracePush("CDIBCamera::ResetMove");
+    PK_TRACE();
     for (int32_t i = 0; i < kMaxKeys; ++i) {
         mWKeys[i] = 0.0f;
         mPosKeys[i] = CVector();
@@ -40,7 +40,7 @@ void CDIBCamera::ResetMove() {
 }
 
 void CDIBCamera::AddMove(float x, float y, float z, float w) {
-    TracePush("CDIBCamera::AddMove");
+    PK_TRACE();
     if (mKeyCount < 0 || mKeyCount >= kMaxKeys) return;
     mPosKeys[mKeyCount] = CVector(x, y, z, 0.0f);
     mWKeys[mKeyCount] = w * 10.0f;
@@ -48,14 +48,14 @@ void CDIBCamera::AddMove(float x, float y, float z, float w) {
 }
 
 void CDIBCamera::StartMove(uint32_t duration) {
-    TracePush("CDIBCamera::StartMove");
+    PK_TRACE();
     mDuration = duration;
     mElapsed = 0;
     mMoving = 1;
 }
 
 void CDIBCamera::Move(bool skip, int32_t step) {
-    TracePush("CDIBCamera::Move");
+    PK_TRACE();
     if (!mMoving) {
         mChanged = 0;
         return;
@@ -70,7 +70,7 @@ void CDIBCamera::Move(bool skip, int32_t step) {
 }
 
 bool CDIBCamera::Transform(DIBVERTEX* records, int32_t count, uint8_t* drawn) {
-    TracePush("CDIBCamera::Transform");
+    PK_TRACE();
     // The flat camera projects every corner onto itself and culls nothing.
     (void)records;
     for (int32_t i = 0; drawn && i < count; ++i) drawn[i] = 1;
@@ -118,13 +118,13 @@ bool CDIBCamera::Fields(IO& io, Self& self) {
 }
 
 uint8_t* CDIBCamera::Save(uint8_t* dest, size_t room) const {
-    TracePush("CDIBCamera::Save");
+    PK_TRACE();
     RecordWriter w(dest, room);
     return Fields(w, *this) ? w.End() : nullptr;
 }
 
 const uint8_t* CDIBCamera::Load(const uint8_t* src, size_t size) {
-    TracePush("CDIBCamera::Load");
+    PK_TRACE();
     // Checked whole first, so that a short record leaves the camera as it was.
     if (!src || size < kRecordSize) return nullptr;
     RecordReader r(src, size);

@@ -69,12 +69,12 @@ void SnrActionParam::SetRainName(const char* name) {
 CDIBSnrAction::~CDIBSnrAction() { CDIBSnrAction::Release(); }
 
 bool CDIBSnrAction::Initialize() {
-    TracePush("CDIBSnrAction::Initialize");
+    PK_TRACE();
     return true;
 }
 
 void CDIBSnrAction::Release() {
-    TracePush("CDIBSnrAction::Release");
+    PK_TRACE();
     if (mpRainPicture) {
         if (CSpriteCache* cache = Cache()) cache->Free(mpRainPicture);
         mpRainPicture = nullptr;
@@ -105,7 +105,7 @@ bool CDIBSnrAction::ReadRainPicture() {
 }
 
 bool CDIBSnrAction::Setup(const SnrActionParam& param) {
-    TracePush("CDIBSnrAction::Setup");
+    PK_TRACE();
     Release();
     const int32_t kind = param.Kind();
     if (kind < kAction2DRot || kind > kActionFire) return false;
@@ -120,21 +120,21 @@ bool CDIBSnrAction::Setup(const SnrActionParam& param) {
 }
 
 void CDIBSnrAction::Play() {
-    TracePush("CDIBSnrAction::Play");
+    PK_TRACE();
     mPlaying = 1;
     mActive = 1;
     mStarted = 0;
 }
 
 void CDIBSnrAction::Stop() {
-    TracePush("CDIBSnrAction::Stop");
+    PK_TRACE();
     mPlaying = 0;
     mActive = 1;
     mStopped = 0;
 }
 
 void CDIBSnrAction::Move(bool skip) {
-    TracePush("CDIBSnrAction::Move");
+    PK_TRACE();
     if (!mActive) return;
     mSkip = skip ? 1 : 0;
     // Playing completes the start at once; stopping completes the stop and
@@ -149,7 +149,7 @@ void CDIBSnrAction::Move(bool skip) {
 }
 
 void CDIBSnrAction::Draw(const SnrActionDrawRequest& request) {
-    TracePush("CDIBSnrAction::Draw");
+    PK_TRACE();
     if (mKind == kActionNone || !request.picture || !request.dst) return;
     DIBVERTEX record = CDIBSnrLayer::MakeRecord(request.x, request.y, request.z, request.width, request.height,
                                                 request.picture, request.color);
@@ -158,7 +158,7 @@ void CDIBSnrAction::Draw(const SnrActionDrawRequest& request) {
 }
 
 uint8_t* CDIBSnrAction::Save(uint8_t* dest, size_t room) const {
-    TracePush("CDIBSnrAction::Save");
+    PK_TRACE();
     ActionRecord record;
     record.active = mActive;
     record.playing = mPlaying;
@@ -192,7 +192,7 @@ uint8_t* CDIBSnrAction::Save(uint8_t* dest, size_t room) const {
 }
 
 const uint8_t* CDIBSnrAction::Load(const uint8_t* src, size_t size) {
-    TracePush("CDIBSnrAction::Load");
+    PK_TRACE();
     ActionRecord record;
     RecordReader r(src, size);
     if (!record.Fields(r)) return nullptr;

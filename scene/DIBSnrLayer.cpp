@@ -31,14 +31,14 @@ CDIBSnrLayer::CDIBSnrLayer(CDIBSnrAction* const* actions) : mpActions(actions) {
 CDIBSnrLayer::~CDIBSnrLayer() { CDIBSnrLayer::Release(); }
 
 bool CDIBSnrLayer::Initialize() {
-    TracePush("CDIBSnrLayer::Initialize");
+    PK_TRACE();
     Release();
     mProp = SnrLayerProp{};
     return true;
 }
 
 void CDIBSnrLayer::Release() {
-    TracePush("CDIBSnrLayer::Release");
+    PK_TRACE();
     FreeImage();
 }
 
@@ -49,7 +49,7 @@ void CDIBSnrLayer::FreeImage() {
 }
 
 void CDIBSnrLayer::SetDefaultProp() {
-    TracePush("CDIBSnrLayer::SetDefaultProp");
+    PK_TRACE();
     FreeImage();
     mProp = SnrLayerProp{};
     mProp.changed = 1;
@@ -61,7 +61,7 @@ CDIBSnrAction* CDIBSnrLayer::Action() const {
 }
 
 void CDIBSnrLayer::Move() {
-    TracePush("CDIBSnrLayer::Move");
+    PK_TRACE();
     if (IsMovie()) {
         mProp.changed = 1;
         return;
@@ -101,7 +101,7 @@ void CDIBSnrLayer::DrawRecord(CDIBImage* picture, CDIBImage* dst, const DIBVERTE
 }
 
 void CDIBSnrLayer::Draw(CDIBImage* dst, CDIBCamera* camera) {
-    TracePush("CDIBSnrLayer::Draw");
+    PK_TRACE();
     CDIBSprite* picture = mProp.image;
     if (!picture || !dst) return;
     if (camera) camera->SetLayerState(mProp.camera != 0, mProp.billboard != 0, mProp.xyRate, mProp.wRate);
@@ -133,7 +133,7 @@ void CDIBSnrLayer::Draw(CDIBImage* dst, CDIBCamera* camera) {
 }
 
 bool CDIBSnrLayer::SetImage(const char* name) {
-    TracePush("CDIBSnrLayer::SetImage");
+    PK_TRACE();
     FreeImage();
     // Whatever the outcome, what the layer showed has gone.
     mProp.changed = 1;
@@ -230,7 +230,7 @@ bool CDIBSnrLayer::Fields(IO& io, Prop& prop, char (&name)[kNameField]) {
 }
 
 uint8_t* CDIBSnrLayer::Save(uint8_t* dest, size_t room) const {
-    TracePush("CDIBSnrLayer::Save");
+    PK_TRACE();
     char name[kNameField];
     platform::SjisCopyCut(name, sizeof name, GetImageName());
     RecordWriter w(dest, room);
@@ -238,7 +238,7 @@ uint8_t* CDIBSnrLayer::Save(uint8_t* dest, size_t room) const {
 }
 
 const uint8_t* CDIBSnrLayer::Load(const uint8_t* src, size_t size) {
-    TracePush("CDIBSnrLayer::Load");
+    PK_TRACE();
     RecordReader r(src, size);
     SnrLayerProp prop;
     char raw[kNameField];

@@ -24,7 +24,7 @@ CDIBSnrVVram::CDIBSnrVVram() = default;
 CDIBSnrVVram::~CDIBSnrVVram() { CDIBSnrVVram::Release(); }
 
 bool CDIBSnrVVram::Initialize() {
-    TracePush("CDIBSnrVVram::Initialize");
+    PK_TRACE();
     Release();
     if (!Create()) {
         // Half a compositor is never moved or drawn: it is all or nothing.
@@ -67,7 +67,7 @@ bool CDIBSnrVVram::Create() {
 }
 
 void CDIBSnrVVram::Release() {
-    TracePush("CDIBSnrVVram::Release");
+    PK_TRACE();
     delete mpOverlap;
     mpOverlap = nullptr;
     for (CDIBImage*& page : mpPage) {
@@ -96,7 +96,7 @@ CDIBSnrAction* CDIBSnrVVram::GetAction(int32_t number) {
 }
 
 void CDIBSnrVVram::SetScreenAction(int32_t number) {
-    TracePush("CDIBSnrVVram::SetScreenAction");
+    PK_TRACE();
     if (number < 0 || number > kActions) number = 0;
     // An action that is not moving reports no change: the new picture would
     // otherwise wait for some other change to reach the screen.
@@ -109,7 +109,7 @@ void CDIBSnrVVram::AddDirtyAll() {
 }
 
 void CDIBSnrVVram::ComposePage(int32_t page) {
-    TracePush("CDIBSnrVVram::ComposePage");
+    PK_TRACE();
     CDIBImage* image = mpPage[page];
     image->FillFull(0x00000000u);
     for (CDIBSnrLayer* layer : mpLayers[page]) layer->Draw(image, mpCamera[page]);
@@ -117,7 +117,7 @@ void CDIBSnrVVram::ComposePage(int32_t page) {
 }
 
 int32_t CDIBSnrVVram::Move(bool skip) {
-    TracePush("CDIBSnrVVram::Move");
+    PK_TRACE();
     if (!mpOverlap) return 0;
     const FrameRecord& frame = gpMainWindow->GetFrame();
     if (frame.skipEffects) skip = true;
@@ -187,7 +187,7 @@ bool CDIBSnrVVram::DrawWhole(CDIBImage* target) {
 }
 
 void CDIBSnrVVram::Draw(CDIBImage* target, const std::vector<RgnRect>* updates) {
-    TracePush("CDIBSnrVVram::Draw");
+    PK_TRACE();
     if (!target || !mpOverlap || DrawWhole(target)) return;
     CDIBImage* page = GetImage();
     if (updates) {
@@ -198,7 +198,7 @@ void CDIBSnrVVram::Draw(CDIBImage* target, const std::vector<RgnRect>* updates) 
 }
 
 void CDIBSnrVVram::Blt(CDIBImage* target) {
-    TracePush("CDIBSnrVVram::Blt");
+    PK_TRACE();
     if (!target || !mpOverlap || DrawWhole(target)) return;
     CDIBImage* page = GetImage();
     page->Copy(target, 0, 0, 0, 0, page->GetWidth(), page->GetHeight());
@@ -218,7 +218,7 @@ void CDIBSnrVVram::SendToDebug_LayerImage(int32_t page, int32_t index) {
 }
 
 void CDIBSnrVVram::SendToDebug_LayerInfo(int32_t page, int32_t index) {
-    TracePush("CDIBSnrVVram::SendToDebug_LayerInfo");
+    PK_TRACE();
     if (!gpMainWindow->GetMonitor().IsLoaded()) return;
     const CDIBSnrLayer* layer = page == kFlagDisplay ? GetLayer(index) : GetPrepLayer(index);
     if (!layer) return;
@@ -238,7 +238,7 @@ void CDIBSnrVVram::SendToDebug_LayerInfo(int32_t page, int32_t index) {
 }
 
 uint8_t* CDIBSnrVVram::Save(uint8_t* dest, size_t room) const {
-    TracePush("CDIBSnrVVram::Save");
+    PK_TRACE();
     if (!mpOverlap || !dest) return nullptr;
     RecordWriter w(dest, room);
     w.U32(static_cast<uint32_t>(mDisplay));
@@ -260,7 +260,7 @@ uint8_t* CDIBSnrVVram::Save(uint8_t* dest, size_t room) const {
 }
 
 const uint8_t* CDIBSnrVVram::Load(const uint8_t* src, size_t size) {
-    TracePush("CDIBSnrVVram::Load");
+    PK_TRACE();
     if (!mpOverlap || !src) return nullptr;
     RecordReader r(src, size);
     const uint32_t display = r.U32();

@@ -42,7 +42,7 @@ long TellMem(void* src) { return static_cast<long>(static_cast<MemorySource*>(sr
 }  // namespace
 
 bool CBGMBuffer::Initialize(CFileJoin* archive) {
-    TracePush("CBGMBuffer::Initialize");
+    PK_TRACE();
     Release();
     mpArchive = archive;
     mLoop = true;
@@ -51,7 +51,7 @@ bool CBGMBuffer::Initialize(CFileJoin* archive) {
 }
 
 void CBGMBuffer::Release() {
-    TracePush("CBGMBuffer::Release");
+    PK_TRACE();
     Stop(0);
     mPrepared = false;
     mName[0] = 0;
@@ -73,7 +73,7 @@ int64_t CBGMBuffer::LengthOf(const std::vector<uint8_t>& data) {
 }
 
 bool CBGMBuffer::Read(const char* name) {
-    TracePush("CBGMBuffer::Read");
+    PK_TRACE();
     Stop(0);
     mPrepared = false;
     std::vector<uint8_t> data;
@@ -93,7 +93,7 @@ bool CBGMBuffer::Read(const char* name) {
 }
 
 bool CBGMBuffer::Play(int32_t fadeInMs, bool loop) {
-    TracePush("CBGMBuffer::Play");
+    PK_TRACE();
     if (!mPrepared) return false;
     mPosition = 0;
     mFadeClock = 0;
@@ -106,7 +106,7 @@ bool CBGMBuffer::Play(int32_t fadeInMs, bool loop) {
 }
 
 void CBGMBuffer::Stop(int32_t fadeOutMs) {
-    TracePush("CBGMBuffer::Stop");
+    PK_TRACE();
     if (!mPlaying) return;
     if (fadeOutMs > 0 && mPauseCount <= 0) {
         mFadeMode = kFadeOut;
@@ -132,7 +132,7 @@ bool CBGMBuffer::CmpFName(const char* a, const char* b) {
 bool CBGMBuffer::CheckPlaying(const char* name) const { return mPlaying && CmpFName(name, mName); }
 
 bool CBGMBuffer::Cache(const char* name) {
-    TracePush("CBGMBuffer::Cache");
+    PK_TRACE();
     mCache.clear();
     mCacheName[0] = 0;
     if (!mpArchive || !mpArchive->ReadEntry(name, mCache)) {
@@ -144,7 +144,7 @@ bool CBGMBuffer::Cache(const char* name) {
 }
 
 void CBGMBuffer::Move(const FrameRecord& frame) {
-    TracePush("CBGMBuffer::Move");
+    PK_TRACE();
     if (!mPlaying) {
         mFadeMode = kFadeNone;
         return;

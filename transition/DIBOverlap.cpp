@@ -8,7 +8,7 @@
 CDIBOverlap::~CDIBOverlap() { CDIBOverlap::Release(); }
 
 void CDIBOverlap::Release() {
-    TracePush("CDIBOverlap::Release");
+    PK_TRACE();
     mKind = 0;
 }
 
@@ -23,7 +23,7 @@ void CDIBOverlap::Start(CDIBImage* from, CDIBImage* to, int32_t kind, int32_t du
 }
 
 void CDIBOverlap::InitEffect(CDIBImage* from, CDIBImage* to, const EffectParam& param) {
-    TracePush("CDIBOverlap::InitEffect");
+    PK_TRACE();
     if (!from || !to) return;
     switch (param.type) {
         case kEffectBlt:
@@ -38,7 +38,7 @@ void CDIBOverlap::InitEffect(CDIBImage* from, CDIBImage* to, const EffectParam& 
 }
 
 void CDIBOverlap::Move(int32_t effectStep) {
-    TracePush("CDIBOverlap::Move");
+    PK_TRACE();
     if (!mActive) return;
     if (mElapsed < mDuration) {
         mElapsed = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(mElapsed) + effectStep, mDuration));
@@ -50,7 +50,7 @@ void CDIBOverlap::Move(int32_t effectStep) {
 }
 
 void CDIBOverlap::Draw(CDIBImage* target) {
-    TracePush("CDIBOverlap::Draw");
+    PK_TRACE();
     if (!mActive || !target || !mpTo) return;
     if (mKind == kEffectFade) {
         DrawFade(target);

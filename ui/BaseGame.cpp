@@ -16,14 +16,14 @@ CBaseGame::~CBaseGame() {
 }
 
 bool CBaseGame::Initialize() {
-    TracePush("CBaseGame::Initialize");
+    PK_TRACE();
     Release();
     mReqForcus = -1;
     return true;
 }
 
 void CBaseGame::Release() {
-    TracePush("CBaseGame::Release");
+    PK_TRACE();
     CDIBBaseCtrl* c = mpTop;
     mpTop = nullptr;
     while (c) {
@@ -34,7 +34,7 @@ void CBaseGame::Release() {
 }
 
 CDIBBaseCtrl* CBaseGame::MakeControl(int32_t type, const CtrlInfo* info) {
-    TracePush("CBaseGame::MakeControl");
+    PK_TRACE();
     CDIBBaseCtrl* ctrl = nullptr;
     switch (type) {
         case kCtrlButton: ctrl = new CDIBButtonCtrl(this); break;
@@ -58,7 +58,7 @@ CDIBBaseCtrl* CBaseGame::MakeControl(int32_t type, const CtrlInfo* info) {
 }
 
 void CBaseGame::DeleteControl(int32_t id) {
-    TracePush("CBaseGame::DeleteControl");
+    PK_TRACE();
     CDIBBaseCtrl* prev = nullptr;
     for (CDIBBaseCtrl* c = mpTop; c; prev = c, c = c->GetNext()) {
         if (c->GetCtrlID() != id) continue;
@@ -76,7 +76,7 @@ int32_t CBaseGame::GetCtrlCount() const {
 }
 
 void CBaseGame::UpdateForcus() {
-    TracePush("CBaseGame::UpdateForcus");
+    PK_TRACE();
     const int32_t r = mReqForcus;
     if (r == -2) {
         for (CDIBBaseCtrl* c = mpTop; c; c = c->GetNext()) {
@@ -104,7 +104,7 @@ bool CBaseGame::IsForcusInAll() const {
 }
 
 void CBaseGame::ResetForcusInAll() {
-    TracePush("CBaseGame::ResetForcusInAll");
+    PK_TRACE();
     for (CDIBBaseCtrl* c = mpTop; c; c = c->GetNext()) {
         if (c->IsForcus()) c->OnKillForcus();
     }

@@ -45,7 +45,7 @@ int32_t CDIBBaseCtrl::MouseY() { return Input() ? Input()->GetMouseY() : -1; }
 bool CDIBBaseCtrl::LButtonHeld() { return Input() && Input()->GetKey(kKeyLButton).held; }
 
 bool CDIBBaseCtrl::Initialize(const CtrlInfo* info) {
-    TracePush("CDIBBaseCtrl::Initialize");
+    PK_TRACE();
     Release();
     CSpriteCache* cache = Cache();
     mpParts = cache ? cache->Read(info->partsName) : nullptr;
@@ -75,7 +75,7 @@ bool CDIBBaseCtrl::Initialize(const CtrlInfo* info) {
 }
 
 void CDIBBaseCtrl::Release() {
-    TracePush("CDIBBaseCtrl::Release");
+    PK_TRACE();
     if (mpParts) {
         if (CSpriteCache* cache = Cache()) cache->Free(mpParts);
         mpParts = nullptr;
@@ -109,7 +109,7 @@ size_t CDIBBaseCtrl::RecordSize() const {
 }
 
 uint8_t* CDIBBaseCtrl::Save(uint8_t* dest, size_t room) const {
-    TracePush("CDIBBaseCtrl::Save");
+    PK_TRACE();
     CtrlHead head;
     if (mpParts) platform::SjisCopyCut(head.parts, sizeof head.parts, mpParts->GetName());
     platform::SjisCopyCut(head.hit, sizeof head.hit, mHitName);
@@ -119,7 +119,7 @@ uint8_t* CDIBBaseCtrl::Save(uint8_t* dest, size_t room) const {
 }
 
 const uint8_t* CDIBBaseCtrl::Load(const uint8_t* src, size_t size) {
-    TracePush("CDIBBaseCtrl::Load");
+    PK_TRACE();
     // The whole record, the control type's fields included, is there before anything changes.
     if (!src || size < RecordSize()) return nullptr;
     RecordReader r(src, size);
@@ -137,7 +137,7 @@ const uint8_t* CDIBBaseCtrl::Load(const uint8_t* src, size_t size) {
 }
 
 bool CDIBBaseCtrl::IsHit() {
-    TracePush("CDIBBaseCtrl::IsHit");
+    PK_TRACE();
     if (mHitName[0]) {
         CInput* in = Input();
         return in && in->GetHitMapNo(mHitName) == mHitNo;
@@ -179,7 +179,7 @@ bool CDIBBaseCtrl::CellRect(const CDIBSprite* sprite, int32_t cell, int32_t& x, 
 }
 
 bool CDIBBaseCtrl::SetParts(const char* name) {
-    TracePush("CDIBBaseCtrl::SetParts");
+    PK_TRACE();
     CSpriteCache* cache = Cache();
     if (!cache) return false;
     // The new image first: on failure the control keeps the one it has.
@@ -192,7 +192,7 @@ bool CDIBBaseCtrl::SetParts(const char* name) {
 }
 
 bool CDIBBaseCtrl::SetHitFName(const char* name) {
-    TracePush("CDIBBaseCtrl::SetHitFName");
+    PK_TRACE();
     platform::SjisCopyCut(mHitName, sizeof mHitName, name ? name : "");
     CFileJoin* data = gpMainWindow ? gpMainWindow->GetFileJoin(kArcDATA) : nullptr;
     if (!data || !data->Open(mHitName)) return false;
@@ -206,7 +206,7 @@ void CDIBBaseCtrl::SetShow(bool show) {
 }
 
 void CDIBBaseCtrl::SetEnable(bool enable) {
-    TracePush("CDIBBaseCtrl::SetEnable");
+    PK_TRACE();
     if ((mEnable != 0) != enable) {
         if (mForcus) mpOwner->SetCapture(false);
         mEnable = enable ? 1 : 0;
@@ -242,7 +242,7 @@ int32_t CDIBBaseCtrl::GetJumpCtrlID(int32_t row, int32_t direction) const {
 }
 
 void CDIBBaseCtrl::Move() {
-    TracePush("CDIBBaseCtrl::Move");
+    PK_TRACE();
     if (mClicked) {
         mDecided = 1;
         mClicked = 0;
@@ -287,7 +287,7 @@ void CDIBBaseCtrl::AddPlaces(CDIBImage* image, std::initializer_list<const DIBVE
 }
 
 bool CDIBBaseCtrl::OnGetForcus() {
-    TracePush("CDIBBaseCtrl::OnGetForcus");
+    PK_TRACE();
     if (mForcus || mpOwner->IsCapture()) return false;
     mForcus = 1;
     mRedraw = 1;
@@ -297,7 +297,7 @@ bool CDIBBaseCtrl::OnGetForcus() {
 }
 
 bool CDIBBaseCtrl::OnKillForcus() {
-    TracePush("CDIBBaseCtrl::OnKillForcus");
+    PK_TRACE();
     if (!mForcus || mpOwner->IsCapture()) return false;
     mForcus = 0;
     mRedraw = 1;
@@ -306,7 +306,7 @@ bool CDIBBaseCtrl::OnKillForcus() {
 }
 
 bool CDIBBaseCtrl::OnKeyInput() {
-    TracePush("CDIBBaseCtrl::OnKeyInput");
+    PK_TRACE();
     CInput* in = Input();
     if (!in) return false;
     if (in->GetKey(kKeyEnter).downEdge) return OnKeyEnterDown();
@@ -320,7 +320,7 @@ bool CDIBBaseCtrl::OnKeyInput() {
 }
 
 bool CDIBBaseCtrl::OnMouseInput() {
-    TracePush("CDIBBaseCtrl::OnMouseInput");
+    PK_TRACE();
     CInput* in = Input();
     if (!in) return false;
     if (in->GetKey(kKeyLButton).downEdge) return OnMouseLBtnDown();
@@ -342,7 +342,7 @@ void CDIBBaseCtrl::PlayEnterSE() const {
 }
 
 bool CDIBBaseCtrl::OnKeyEnterDown() {
-    TracePush("CDIBBaseCtrl::OnKeyEnterDown");
+    PK_TRACE();
     if (!mEnable || !mForcus) return false;
     mpOwner->SetCapture(true);
     mRedraw = 1;
@@ -351,7 +351,7 @@ bool CDIBBaseCtrl::OnKeyEnterDown() {
 }
 
 bool CDIBBaseCtrl::OnKeyEnterUp() {
-    TracePush("CDIBBaseCtrl::OnKeyEnterUp");
+    PK_TRACE();
     if (!mEnable || !mForcus) return false;
     PlayEnterSE();
     mpOwner->SetCapture(false);
@@ -362,7 +362,7 @@ bool CDIBBaseCtrl::OnKeyEnterUp() {
 }
 
 bool CDIBBaseCtrl::OnKeyJump(int32_t direction) {
-    TracePush("CDIBBaseCtrl::OnKeyJump");
+    PK_TRACE();
     if (!mForcus) return false;
     const int32_t target = GetJumpToCtrlID(direction);
     if (target == -1) return false;
@@ -372,7 +372,7 @@ bool CDIBBaseCtrl::OnKeyJump(int32_t direction) {
 }
 
 bool CDIBBaseCtrl::OnMouseLBtnDown() {
-    TracePush("CDIBBaseCtrl::OnMouseLBtnDown");
+    PK_TRACE();
     if (!mEnable || !mForcus || !IsHit()) return false;
     mpOwner->SetCapture(true);
     mRedraw = 1;
@@ -381,7 +381,7 @@ bool CDIBBaseCtrl::OnMouseLBtnDown() {
 }
 
 bool CDIBBaseCtrl::OnMouseLBtnUp() {
-    TracePush("CDIBBaseCtrl::OnMouseLBtnUp");
+    PK_TRACE();
     if (!mEnable) return false;
     const bool hit = IsHit();
     if (hit && mForcus) {
@@ -397,7 +397,7 @@ bool CDIBBaseCtrl::OnMouseLBtnUp() {
 }
 
 bool CDIBBaseCtrl::OnMouseMove() {
-    TracePush("CDIBBaseCtrl::OnMouseMove");
+    PK_TRACE();
     bool captured = false;
     if (mpOwner->IsCapture()) {
         if (LButtonHeld()) {

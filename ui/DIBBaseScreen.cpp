@@ -17,7 +17,7 @@ constexpr int32_t kScreenHeight = 600;
 CDIBBaseScreen::~CDIBBaseScreen() { CDIBBaseScreen::Release(); }
 
 bool CDIBBaseScreen::Initialize() {
-    TracePush("CDIBBaseScreen::Initialize");
+    PK_TRACE();
     const char* failed = nullptr;
     if (!CBaseGame::Initialize()) {
         failed = "CBaseGame::Initialize()";
@@ -38,7 +38,7 @@ bool CDIBBaseScreen::Initialize() {
 }
 
 void CDIBBaseScreen::Release() {
-    TracePush("CDIBBaseScreen::Release");
+    PK_TRACE();
     CBaseGame::Release();
     delete mpBackImage;
     mpBackImage = nullptr;
@@ -52,13 +52,13 @@ EffectParam* CDIBBaseScreen::GetCallEffectParam(EffectParam* param) {
 }
 
 void CDIBBaseScreen::Move() {
-    TracePush("CDIBBaseScreen::Move");
+    PK_TRACE();
     if (mpDrawImage) mpDrawImage->ClearRGN();
     for (CDIBBaseCtrl* c = mpTop; c; c = c->GetNext()) c->Move();
 }
 
 void CDIBBaseScreen::Update() {
-    TracePush("CDIBBaseScreen::Update");
+    PK_TRACE();
     if (!mpDrawImage || !mpBackImage) return;
     for (CDIBBaseCtrl* c = mpTop; c; c = c->GetNext()) c->UpdateRGN(mpDrawImage);
     // Erase the old pictures of the changed controls, then draw them anew.
@@ -77,7 +77,7 @@ void CDIBBaseScreen::Update() {
 }
 
 void CDIBBaseScreen::Draw(CDIBImage* target) {
-    TracePush("CDIBBaseScreen::Draw");
+    PK_TRACE();
     if (!mpDrawImage || !target) return;
     CDIBScreenBuffer* screen = gpMainWindow ? gpMainWindow->GetScreenBuffer() : nullptr;
     const std::vector<RgnRect>* list = screen ? screen->GetUpdateList() : nullptr;
@@ -86,7 +86,7 @@ void CDIBBaseScreen::Draw(CDIBImage* target) {
 }
 
 void CDIBBaseScreen::CopyImage(CDIBImage* target) {
-    TracePush("CDIBBaseScreen::CopyImage");
+    PK_TRACE();
     if (!mpBackImage || !target) return;
     mpBackImage->Copy(target, 0, 0, 0, 0, kScreenWidth, kScreenHeight);
     for (CDIBBaseCtrl* c = mpTop; c; c = c->GetNext()) {

@@ -13,7 +13,7 @@
 CDIBButtonCtrl::~CDIBButtonCtrl() { CDIBButtonCtrl::Release(); }
 
 bool CDIBButtonCtrl::Initialize(const CtrlInfo* info) {
-    TracePush("CDIBButtonCtrl::Initialize");
+    PK_TRACE();
     if (!CDIBBaseCtrl::Initialize(info)) return false;
     mType = kCtrlButton;
     std::memcpy(mCells, info->cells, sizeof mCells);
@@ -25,7 +25,7 @@ bool CDIBButtonCtrl::Initialize(const CtrlInfo* info) {
 }
 
 void CDIBButtonCtrl::Release() {
-    TracePush("CDIBButtonCtrl::Release");
+    PK_TRACE();
     if (mpCaption) {
         if (gpMainWindow && gpMainWindow->GetSpriteCache()) gpMainWindow->GetSpriteCache()->Free(mpCaption);
         mpCaption = nullptr;
@@ -50,7 +50,7 @@ uint8_t* CDIBButtonCtrl::Save(uint8_t* dest, size_t room) const {
 }
 
 const uint8_t* CDIBButtonCtrl::Load(const uint8_t* src, size_t size) {
-    TracePush("CDIBButtonCtrl::Load");
+    PK_TRACE();
     const uint8_t* end = LoadWith(src, size, [this](auto& io) { return Fields(io, *this); });
     if (!end) return nullptr;
     if (mState < 0 || mState > 4) mState = RestState();
@@ -64,7 +64,7 @@ bool CDIBButtonCtrl::IsHit() {
 }
 
 void CDIBButtonCtrl::UpdateVertex() {
-    TracePush("CDIBButtonCtrl::UpdateVertex");
+    PK_TRACE();
     CDIBSprite* sprite = mpCaption ? mpCaption : mpParts;
     const int32_t cell = mpCaption ? mState : mCells[mState];
     if (!sprite || cell < 0 || cell >= sprite->GetCellCount()) {
@@ -78,7 +78,7 @@ void CDIBButtonCtrl::UpdateVertex() {
 void CDIBButtonCtrl::UpdateRGN(CDIBImage* image) { AddPlaces(image, {&mVertex}); }
 
 void CDIBButtonCtrl::Blt(CDIBImage* target) {
-    TracePush("CDIBButtonCtrl::Blt");
+    PK_TRACE();
     CDIBSprite* sprite = mpCaption ? mpCaption : mpParts;
     const int32_t cell = mpCaption ? mState : mCells[mState];
     if (!mShow || !sprite || !target || cell < 0 || cell >= sprite->GetCellCount()) return;
@@ -93,7 +93,7 @@ bool CDIBButtonCtrl::CaptionCell(int32_t state, int32_t& x, int32_t& y) const {
 }
 
 bool CDIBButtonCtrl::InitCaption() {
-    TracePush("CDIBButtonCtrl::InitCaption");
+    PK_TRACE();
     CSpriteCache* cache = gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr;
     if (!cache || !mpParts) return false;
     if (mpCaption) {
@@ -135,7 +135,7 @@ bool CDIBButtonCtrl::InitCaption() {
 }
 
 void CDIBButtonCtrl::ResCaption() {
-    TracePush("CDIBButtonCtrl::ResCaption");
+    PK_TRACE();
     if (!mpCaption || !mpParts) return;
     for (int32_t s = 0; s < 5; ++s) {
         int32_t sx, sy, w, h, dx, dy;
@@ -147,7 +147,7 @@ void CDIBButtonCtrl::ResCaption() {
 
 void CDIBButtonCtrl::SetCaption(int32_t state, const char* face, int32_t height, int32_t weight, int32_t x, int32_t y,
                                 uint32_t color, const char* text, bool glyph) {
-    TracePush("CDIBButtonCtrl::SetCaption");
+    PK_TRACE();
     int32_t cx, cy;
     if (!CaptionCell(state, cx, cy)) return;
     mpCaption->BeginDrawString(face, height, weight, false, false, false, 0);
@@ -158,7 +158,7 @@ void CDIBButtonCtrl::SetCaption(int32_t state, const char* face, int32_t height,
 }
 
 void CDIBButtonCtrl::SetCaption(int32_t state, CDIBImage* image, const DIBVERTEX& vertex) {
-    TracePush("CDIBButtonCtrl::SetCaption");
+    PK_TRACE();
     int32_t cx, cy;
     if (!image || !CaptionCell(state, cx, cy)) return;
     DIBVERTEX v = vertex;

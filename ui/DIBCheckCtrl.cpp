@@ -8,7 +8,7 @@
 #include "ui/BaseGame.h"
 
 bool CDIBCheckCtrl::Initialize(const CtrlInfo* info) {
-    TracePush("CDIBCheckCtrl::Initialize");
+    PK_TRACE();
     if (!CDIBBaseCtrl::Initialize(info)) return false;
     mType = kCtrlCheck;
     std::memcpy(mCells, info->cells, sizeof mCells);
@@ -36,7 +36,7 @@ uint8_t* CDIBCheckCtrl::Save(uint8_t* dest, size_t room) const {
 }
 
 const uint8_t* CDIBCheckCtrl::Load(const uint8_t* src, size_t size) {
-    TracePush("CDIBCheckCtrl::Load");
+    PK_TRACE();
     const uint8_t* end = LoadWith(src, size, [this](auto& io) { return Fields(io, *this); });
     if (!end) return nullptr;
     mOn = mOn ? 1 : 0;

@@ -7,7 +7,7 @@
 #include "graphics/sprite/DIBSprite.h"
 
 bool CDIBImageCtrl::Initialize(const CtrlInfo* info) {
-    TracePush("CDIBImageCtrl::Initialize");
+    PK_TRACE();
     if (!CDIBBaseCtrl::Initialize(info)) return false;
     mType = kCtrlImage;
     mCell = info->cells[0];
@@ -31,7 +31,7 @@ uint8_t* CDIBImageCtrl::Save(uint8_t* dest, size_t room) const {
 }
 
 const uint8_t* CDIBImageCtrl::Load(const uint8_t* src, size_t size) {
-    TracePush("CDIBImageCtrl::Load");
+    PK_TRACE();
     const uint8_t* end = LoadWith(src, size, [this](auto& io) { return Fields(io, *this); });
     if (!end) return nullptr;
     UpdateVertex();

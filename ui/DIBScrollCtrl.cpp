@@ -9,7 +9,7 @@
 #include "ui/BaseGame.h"
 
 bool CDIBScrollCtrl::Initialize(const CtrlInfo* info) {
-    TracePush("CDIBScrollCtrl::Initialize");
+    PK_TRACE();
     if (!CDIBBaseCtrl::Initialize(info)) return false;
     mType = kCtrlScroll;
     std::memcpy(mCells, info->cells, sizeof mCells);
@@ -47,7 +47,7 @@ uint8_t* CDIBScrollCtrl::Save(uint8_t* dest, size_t room) const {
 }
 
 const uint8_t* CDIBScrollCtrl::Load(const uint8_t* src, size_t size) {
-    TracePush("CDIBScrollCtrl::Load");
+    PK_TRACE();
     const uint8_t* end = LoadWith(src, size, [this](auto& io) { return Fields(io, *this); });
     if (!end) return nullptr;
     if (mState < 0 || mState > 4) mState = RestState();
@@ -73,7 +73,7 @@ bool CDIBScrollCtrl::IsHit() {
 }
 
 void CDIBScrollCtrl::UpdateVertex() {
-    TracePush("CDIBScrollCtrl::UpdateVertex");
+    PK_TRACE();
     int32_t W, H, w, h;
     if (!CellSize(mCells[mState], W, H)) {
         std::memset(&mBar, 0, sizeof mBar);

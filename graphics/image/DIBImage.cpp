@@ -53,7 +53,7 @@ CDIBImage::CDIBImage() = default;
 CDIBImage::~CDIBImage() { CDIBImage::Release(); }
 
 void CDIBImage::Release() {
-    TracePush("CDIBImage::Release");
+    PK_TRACE();
     EndDrawString();
     if (mpPixels) ::operator delete(mpPixels, kPixelAlign);
     mpPixels = nullptr;
@@ -65,7 +65,7 @@ void CDIBImage::Release() {
 }
 
 bool CDIBImage::Create(int32_t width, int32_t height) {
-    TracePush("CDIBImage::Create");
+    PK_TRACE();
     CDIBImage::Release();
     if (width <= 0 || height <= 0) return false;
     const int64_t bytes = int64_t{width} * height * 4;
@@ -90,28 +90,28 @@ DIBClip CDIBImage::GetEffectiveClip() const {
 // --- Dirty region ------------------------------------------------------------
 
 bool CDIBImage::CreateRGN() {
-    TracePush("CDIBImage::CreateRGN");
+    PK_TRACE();
     mpRegion = std::make_unique<CRegion>();
     return true;
 }
 
 void CDIBImage::ClearRGN() {
-    TracePush("CDIBImage::ClearRGN");
+    PK_TRACE();
     if (mpRegion) mpRegion->SubtractRect({0, 0, mWidth, mHeight});
 }
 
 void CDIBImage::MergeRGN(const CRegion* region) {
-    TracePush("CDIBImage::MergeRGN");
+    PK_TRACE();
     if (mpRegion && region) mpRegion->Union(*region);
 }
 
 void CDIBImage::FullRGN() {
-    TracePush("CDIBImage::FullRGN");
+    PK_TRACE();
     if (mpRegion) mpRegion->AddRect(0, 0, mWidth, mHeight);
 }
 
 void CDIBImage::AddRGN(const DIBVERTEX& vertex) {
-    TracePush("CDIBImage::AddRGN");
+    PK_TRACE();
     if (!mpRegion) return;
     int32_t l = vertex.dst[0].x, r = l, t = vertex.dst[0].y, b = t;
     for (const DIBVERTEX::Corner& c : vertex.dst) {
@@ -124,12 +124,12 @@ void CDIBImage::AddRGN(const DIBVERTEX& vertex) {
 }
 
 void CDIBImage::AddRGN(const RgnRect& rect) {
-    TracePush("CDIBImage::AddRGN");
+    PK_TRACE();
     if (mpRegion) mpRegion->AddRect(rect);
 }
 
 int32_t CDIBImage::UpdateRegionData() {
-    TracePush("CDIBImage::UpdateRegionData");
+    PK_TRACE();
     if (!mpRegion) return 0;
     mpRegionData = std::make_unique<std::vector<RgnRect>>(mpRegion->Rects());
     return static_cast<int32_t>(mpRegionData->size());
@@ -138,12 +138,12 @@ int32_t CDIBImage::UpdateRegionData() {
 // --- Fills ---------------------------------------------------------------------
 
 void CDIBImage::FillFull(uint32_t color) {
-    TracePush("CDIBImage::FillFull");
+    PK_TRACE();
     if (mpPixels) std::fill_n(mpPixels, static_cast<size_t>(mWidth) * mHeight, color);
 }
 
 void CDIBImage::FillBox(uint32_t color, int32_t x, int32_t y, int32_t width, int32_t height) {
-    TracePush("CDIBImage::FillBox");
+    PK_TRACE();
     if (!mpPixels) return;
     const DIBClip clip = GetEffectiveClip();
     int64_t x0 = x, y0 = y, w = width, h = height;
@@ -158,7 +158,7 @@ void CDIBImage::FillBox(uint32_t color, int32_t x, int32_t y, int32_t width, int
 }
 
 void CDIBImage::FillAlpha(uint8_t alpha) {
-    TracePush("CDIBImage::FillAlpha");
+    PK_TRACE();
     const uint32_t a = uint32_t{alpha} << 24;
     const size_t n = static_cast<size_t>(mWidth) * mHeight;
     for (size_t i = 0; i < n; ++i) mpPixels[i] = (mpPixels[i] & 0x00FFFFFFu) | a;
@@ -167,7 +167,7 @@ void CDIBImage::FillAlpha(uint8_t alpha) {
 // --- Copies --------------------------------------------------------------------
 
 void CDIBImage::Copy(CDIBImage* dst, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t width, int32_t height) {
-    TracePush("CDIBImage::Copy");
+    PK_TRACE();
     RectBlit r;
     if (!dst || !ClipRectBlit(*this, *dst, x, y, sx, sy, width, height, r)) return;
     const size_t rowBytes = static_cast<size_t>(r.width) * 4;
@@ -183,18 +183,18 @@ void CDIBImage::Copy(CDIBImage* dst, int32_t x, int32_t y, int32_t sx, int32_t s
 }
 
 void CDIBImage::Copy(CDIBImage* dst, const DIBVERTEX& vertex) {
-    TracePush("CDIBImage::Copy");
+    PK_TRACE();
     Copy(dst, vertex.dst[0].x, vertex.dst[0].y, vertex.src[0].sx, vertex.src[0].sy,
          vertex.src[1].sx - vertex.src[0].sx + 1, vertex.src[3].sy - vertex.src[0].sy + 1);
 }
 
 void CDIBImage::Copy(void* buffer) {
-    TracePush("CDIBImage::Copy");
+    PK_TRACE();
     if (mpPixels && buffer) std::memcpy(buffer, mpPixels, static_cast<size_t>(mSize));
 }
 
 void CDIBImage::CopyRects(CDIBImage* dst, const std::vector<RgnRect>& rects) {
-    TracePush("CDIBImage::CopyRects");
+    PK_TRACE();
     for (const RgnRect& r : rects) {
         const int64_t w = int64_t{r.right} - r.left, h = int64_t{r.bottom} - r.top;
         if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) continue;
@@ -206,7 +206,7 @@ void CDIBImage::CopyRects(CDIBImage* dst, const std::vector<RgnRect>& rects) {
 
 DIBVERTEX* CDIBImage::SetVertex(DIBVERTEX* vertex, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t width,
                                 int32_t height, uint32_t color) {
-    TracePush("CDIBImage::SetVertex");
+    PK_TRACE();
     if (!vertex) return vertex;
     auto i16 = [](int64_t v) { return static_cast<int16_t>(v); };
     const int64_t x1 = int64_t{x} + width - 1, y1 = int64_t{y} + height - 1;
@@ -225,7 +225,7 @@ DIBVERTEX* CDIBImage::SetVertex(DIBVERTEX* vertex, int32_t x, int32_t y, int32_t
 
 DIBVERTEX* CDIBImage::SetStretchVertex(DIBVERTEX* vertex, int32_t x, int32_t y, int32_t width, int32_t height,
                                        uint32_t color) {
-    TracePush("CDIBImage::SetStretchVertex");
+    PK_TRACE();
     if (!vertex) return vertex;
     SetVertex(vertex, x, y, 0, 0, width, height, color);
     const int16_t w1 = static_cast<int16_t>(mWidth - 1), h1 = static_cast<int16_t>(mHeight - 1);

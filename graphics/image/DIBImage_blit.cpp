@@ -49,24 +49,24 @@ void CDIBImage::BlendRect(CDIBImage* dst, int32_t x, int32_t y, int32_t sx, int3
 
 void CDIBImage::BltBlend(CDIBImage* dst, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t width, int32_t height,
                          uint32_t color) {
-    TracePush("CDIBImage::BltBlend");
+    PK_TRACE();
     BlendRect(dst, x, y, sx, sy, width, height, color, false);
 }
 
 void CDIBImage::BltBlend(CDIBImage* dst, const DIBVERTEX& v) {
-    TracePush("CDIBImage::BltBlend");
+    PK_TRACE();
     BlendRect(dst, v.dst[0].x, v.dst[0].y, v.src[0].sx, v.src[0].sy, v.src[1].sx - v.src[0].sx + 1,
               v.src[3].sy - v.src[0].sy + 1, v.color, false);
 }
 
 void CDIBImage::BltFast(CDIBImage* dst, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t width, int32_t height,
                         uint32_t color) {
-    TracePush("CDIBImage::BltFast");
+    PK_TRACE();
     BlendRect(dst, x, y, sx, sy, width, height, color, true);
 }
 
 void CDIBImage::BltFast(CDIBImage* dst, const DIBVERTEX& v) {
-    TracePush("CDIBImage::BltFast");
+    PK_TRACE();
     BlendRect(dst, v.dst[0].x, v.dst[0].y, v.src[0].sx, v.src[0].sy, v.src[1].sx - v.src[0].sx + 1,
               v.src[3].sy - v.src[0].sy + 1, v.color, true);
 }
@@ -157,7 +157,7 @@ void CDIBImage::Stretch(CDIBImage* dst, const DIBVERTEX& vertex, const StretchJo
 }
 
 void CDIBImage::StretchBltCopy(CDIBImage* dst, const DIBVERTEX& vertex, bool smooth) {
-    TracePush("CDIBImage::StretchBltCopy");
+    PK_TRACE();
     if (IsUnscaled(vertex)) {
         Copy(dst, vertex);
         return;
@@ -166,7 +166,7 @@ void CDIBImage::StretchBltCopy(CDIBImage* dst, const DIBVERTEX& vertex, bool smo
 }
 
 void CDIBImage::StretchBltBlend(CDIBImage* dst, const DIBVERTEX& vertex, bool smooth) {
-    TracePush("CDIBImage::StretchBltBlend");
+    PK_TRACE();
     if (IsUnscaled(vertex)) {
         BltBlend(dst, vertex);
         return;
@@ -175,7 +175,7 @@ void CDIBImage::StretchBltBlend(CDIBImage* dst, const DIBVERTEX& vertex, bool sm
 }
 
 void CDIBImage::StretchBltBlendShadow(CDIBImage* dst, const DIBVERTEX& vertex, bool smooth) {
-    TracePush("CDIBImage::StretchBltBlendShadow");
+    PK_TRACE();
     if (IsUnscaled(vertex)) {
         // Corner 0's shade, applied even when it is 255 (which scales by 255/256).
         const uint32_t shade = 255 - static_cast<uint32_t>(std::clamp<int32_t>(vertex.dst[0].z, 0, 255));
@@ -188,7 +188,7 @@ void CDIBImage::StretchBltBlendShadow(CDIBImage* dst, const DIBVERTEX& vertex, b
 }
 
 void CDIBImage::StretchBltFast(CDIBImage* dst, const DIBVERTEX& vertex, bool smooth) {
-    TracePush("CDIBImage::StretchBltFast");
+    PK_TRACE();
     if (dst && AllOutside(vertex, dst->GetWidth(), dst->GetHeight())) return;
     if (IsUnscaled(vertex)) {
         BltFast(dst, vertex);
@@ -198,21 +198,21 @@ void CDIBImage::StretchBltFast(CDIBImage* dst, const DIBVERTEX& vertex, bool smo
 }
 
 void CDIBImage::StretchBltAddBlend(CDIBImage* dst, const DIBVERTEX& vertex) {
-    TracePush("CDIBImage::StretchBltAddBlend");
+    PK_TRACE();
     Stretch(dst, vertex, {StretchOp::Add, false, false, true});
 }
 
 void CDIBImage::StretchBltXorBlend(CDIBImage* dst, const DIBVERTEX& vertex) {
-    TracePush("CDIBImage::StretchBltXorBlend");
+    PK_TRACE();
     Stretch(dst, vertex, {StretchOp::Xor, false, false, true});
 }
 
 void CDIBImage::StretchBltOneBlend(CDIBImage* dst, const DIBVERTEX& vertex) {
-    TracePush("CDIBImage::StretchBltOneBlend");
+    PK_TRACE();
     Stretch(dst, vertex, {StretchOp::One, false, false, true});
 }
 
 void CDIBImage::StretchBltGrayBlend(CDIBImage* dst, const DIBVERTEX& vertex) {
-    TracePush("CDIBImage::StretchBltGrayBlend");
+    PK_TRACE();
     Stretch(dst, vertex, {StretchOp::Gray, false, false, true});
 }

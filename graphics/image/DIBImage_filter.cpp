@@ -10,7 +10,7 @@
 #include "graphics/image/PixelOps.h"
 
 void CDIBImage::Mozaiku(int32_t block, bool random, bool centred) {
-    TracePush("CDIBImage::Mozaiku");
+    PK_TRACE();
     if (block < 1 || !mpPixels) return;
     const int64_t a = block, rx = mWidth % a, ry = mHeight % a;
     const int64_t hx = centred ? rx / 2 : 0, hy = centred ? ry / 2 : 0;
@@ -52,7 +52,7 @@ void CDIBImage::Mozaiku(int32_t block, bool random, bool centred) {
 }
 
 void CDIBImage::Befog(int32_t passes) {
-    TracePush("CDIBImage::Befog");
+    PK_TRACE();
     if (!mpPixels || passes <= 0) return;
     const size_t n = static_cast<size_t>(mWidth) * mHeight;
     std::unique_ptr<uint32_t[]> work(new (std::nothrow) uint32_t[n]);

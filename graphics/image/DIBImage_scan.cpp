@@ -91,7 +91,7 @@ DIBEdge* CDIBImage::EdgeTable() {
 
 const DIBEdge* CDIBImage::ScanConvert(const CDIBImage* dst, const DIBVERTEX& vertex, bool shade, int32_t& top,
                                       int32_t& bottom) {
-    TracePush("CDIBImage::ScanConvert");
+    PK_TRACE();
     if (!dst || !dst->IsCreated()) return nullptr;
     const DIBClip clip = dst->GetEffectiveClip();
     // Rows past the table are never drawn by shapes.
@@ -114,7 +114,7 @@ const DIBEdge* CDIBImage::ScanConvert(const CDIBImage* dst, const DIBVERTEX& ver
 }
 
 void CDIBImage::StretchFillBox(const DIBVERTEX& vertex) {
-    TracePush("CDIBImage::StretchFillBox");
+    PK_TRACE();
     if (IsUnscaled(vertex)) {
         FillBox(vertex.color, vertex.dst[0].x, vertex.dst[0].y, vertex.dst[1].x - vertex.dst[0].x + 1,
                 vertex.dst[3].y - vertex.dst[0].y + 1);

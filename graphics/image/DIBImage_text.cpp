@@ -32,7 +32,7 @@ inline uint32_t NextChar(const char* text, size_t i, size_t& length) {
 
 bool CDIBImage::BeginDrawString(const char* face, int32_t height, int32_t weight, bool italic, bool underline,
                                 bool strikeOut, int32_t escapement) {
-    TracePush("CDIBImage::BeginDrawString");
+    PK_TRACE();
     EndDrawString();
     platform::SjisCopyCut(mFontFace, sizeof mFontFace, face ? face : "");
     mFontHeight = height;
@@ -53,13 +53,13 @@ bool CDIBImage::BeginDrawString(const char* face, int32_t height, int32_t weight
 }
 
 void CDIBImage::EndDrawString() {
-    TracePush("CDIBImage::EndDrawString");
+    PK_TRACE();
     delete mpFont;
     mpFont = nullptr;
 }
 
 void CDIBImage::DrawString(int32_t x, int32_t y, uint32_t color, const char* text, int32_t, int32_t) {
-    TracePush("CDIBImage::DrawString");
+    PK_TRACE();
     if (!mpFont || !mpPixels || !text) return;
     platform::GlyphImage& g = mpFont->glyph;
     const int64_t top = int64_t{y} + mpFont->font->Metrics().ascent;  // the baseline
@@ -89,13 +89,13 @@ void CDIBImage::DrawString(int32_t x, int32_t y, uint32_t color, const char* tex
 
 void CDIBImage::DrawStringS(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t color, uint32_t shadow,
                             const char* text, int32_t unused1, int32_t unused2) {
-    TracePush("CDIBImage::DrawStringS");
+    PK_TRACE();
     DrawString(x + dx, y + dy, shadow, text, 0, 0);
     DrawString(x, y, color, text, unused1, unused2);
 }
 
 void CDIBImage::DrawString2(int32_t x, int32_t y, uint32_t color, const char* text) {
-    TracePush("CDIBImage::DrawString2");
+    PK_TRACE();
     if (!mpFont || !mpPixels || !text || text[0] == 0) return;
     platform::Font& font = *mpFont->font;
     platform::GlyphImage& g = mpFont->glyph;

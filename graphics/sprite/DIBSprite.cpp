@@ -42,7 +42,7 @@ CDIBSprite::~CDIBSprite() {
 }
 
 void CDIBSprite::Release() {
-    TracePush("CDIBSprite::Release");
+    PK_TRACE();
     mCells.clear();
     mCells.shrink_to_fit();
     mCellCount = 0;
@@ -51,7 +51,7 @@ void CDIBSprite::Release() {
 }
 
 bool CDIBSprite::Create(int32_t width, int32_t height) {
-    TracePush("CDIBSprite::Create");
+    PK_TRACE();
     if (!CDIBImage::Create(width, height)) return false;
     if (!InitSprtInfo(1, 4)) {
         CDIBImage::Release();
@@ -69,7 +69,7 @@ void CDIBSprite::SetName(const char* name) {
 }
 
 bool CDIBSprite::InitSprtInfo(int32_t cellCount, int32_t valuesPerCell) {
-    TracePush("CDIBSprite::InitSprtInfo");
+    PK_TRACE();
     mCells.clear();
     mCellCount = 0;
     mValuesPerCell = 0;
@@ -95,7 +95,7 @@ int16_t* CDIBSprite::GetCell(int32_t cell) {
 }
 
 DIBVERTEX* CDIBSprite::SetVertex(DIBVERTEX* vertex, int32_t cell, int32_t x, int32_t y, uint32_t color) {
-    TracePush("CDIBSprite::SetVertex");
+    PK_TRACE();
     const int16_t* c = GetCell(cell);
     if (!c) return CDIBImage::SetVertex(vertex, x, y, 0, 0, mWidth, mHeight, color);
     return CDIBImage::SetVertex(vertex, x, y, c[0], c[1], c[2], c[3], color);
@@ -103,7 +103,7 @@ DIBVERTEX* CDIBSprite::SetVertex(DIBVERTEX* vertex, int32_t cell, int32_t x, int
 
 DIBVERTEX* CDIBSprite::SetStretchVertex(DIBVERTEX* vertex, int32_t cell, int32_t x, int32_t y, int32_t width,
                                         int32_t height, uint32_t color) {
-    TracePush("CDIBSprite::SetStretchVertex");
+    PK_TRACE();
     if (!vertex) return vertex;
     const int16_t* c = GetCell(cell);
     if (!c) return CDIBImage::SetStretchVertex(vertex, x, y, width, height, color);
@@ -118,7 +118,7 @@ DIBVERTEX* CDIBSprite::SetStretchVertex(DIBVERTEX* vertex, int32_t cell, int32_t
 }
 
 bool CDIBSprite::Read(CFileJoin* archive, const char* name) {
-    TracePush("CDIBSprite::Read");
+    PK_TRACE();
     SetName(name);
     if (!archive || !name || !archive->Open(name)) {
         TracePush(kOpenError);
@@ -143,7 +143,7 @@ bool CDIBSprite::Read(CFileJoin* archive, const char* name) {
 }
 
 bool CDIBSprite::ReadMemory(const char* name, const uint8_t* data, size_t size) {
-    TracePush("CDIBSprite::ReadMemory");
+    PK_TRACE();
     SetName(name);
     const uint16_t type = size >= kMgdHeaderSize ? ReadLE16(data + kMgdTypeOffset) : 0;
     if (size < kMgdHeaderSize || (type >= 2 && type <= 5)) {
@@ -192,7 +192,7 @@ bool CDIBSprite::ReadCells(const uint8_t* at, const uint8_t* end) {
 
 const uint8_t* CDIBSprite::DecodeMain(uint16_t encoding, uint32_t* pixels, int32_t width, int32_t height,
                                       const uint8_t* data, size_t size) {
-    TracePush("CDIBSprite::DecodeMain");
+    PK_TRACE();
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     switch (encoding) {
         case kMgdStored:

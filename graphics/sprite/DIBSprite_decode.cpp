@@ -72,7 +72,7 @@ void PngReadWarning(png_structp, png_const_charp) {
 }  // namespace
 
 const uint8_t* CDIBSprite::ExecDecodeSGD(uint32_t* pixels, size_t count, const uint8_t* data, size_t size) {
-    TracePush("CDIBSprite::ExecDecodeSGD");
+    PK_TRACE();
     const uint8_t* p = data;
     const uint8_t* const end = data + size;
 
@@ -143,7 +143,7 @@ const uint8_t* CDIBSprite::ExecDecodeSGD(uint32_t* pixels, size_t count, const u
 
 const uint8_t* CDIBSprite::ExecDecodePNG(uint32_t* pixels, int32_t width, int32_t height, const uint8_t* data,
                                          size_t size) {
-    TracePush("CDIBSprite::ExecDecodePNG");
+    PK_TRACE();
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return nullptr;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngReadError, PngReadWarning);
     if (!png) return nullptr;

@@ -32,13 +32,13 @@ CSpriteCache::~CSpriteCache() {
 }
 
 bool CSpriteCache::Initialize(CFileJoin* archive) {
-    TracePush("CSpriteCache::Initialize");
+    PK_TRACE();
     mpArchive = archive;
     return true;
 }
 
 void CSpriteCache::Release() {
-    TracePush("CSpriteCache::Release");
+    PK_TRACE();
     for (Entry& e : mEntries) {
         delete e.picture;
         e = Entry{};
@@ -125,17 +125,17 @@ int32_t CSpriteCache::MoveToFront(int32_t index) {
 }
 
 CDIBSprite* CSpriteCache::Read(const char* name) {
-    TracePush("CSpriteCache::Read");
+    PK_TRACE();
     uint8_t key[kKeySize];
     if (!MakeKey(name, key)) {
-        TracePush("CSpriteCache::Read: name too long");
+        PK_TRACE_MSG("name too long");
         return nullptr;
     }
     int32_t index = FindKey(key);
     if (index < 0) {
         if (!HasRoom()) return nullptr;
         if (IsMovieName(name)) {
-            TracePush("CSpriteCache::Read: movie pictures are not supported yet");
+            PK_TRACE_MSG("movie pictures are not supported yet");
             return nullptr;
         }
         CDIBSprite* picture = new (std::nothrow) CDIBSprite();
@@ -157,7 +157,7 @@ CDIBSprite* CSpriteCache::Read(const char* name) {
 }
 
 bool CSpriteCache::Add(CDIBSprite* sprite) {
-    TracePush("CSpriteCache::Add");
+    PK_TRACE();
     uint8_t key[kKeySize];
     if (!sprite || !MakeKey(sprite->GetName(), key) || FindKey(key) >= 0 || FindPicture(sprite) >= 0) return false;
     const int32_t index = TakeEntry();
@@ -167,7 +167,7 @@ bool CSpriteCache::Add(CDIBSprite* sprite) {
 }
 
 void CSpriteCache::Free(CDIBSprite* picture) {
-    TracePush("CSpriteCache::Free");
+    PK_TRACE();
     const int32_t index = FindPicture(picture);
     if (index >= 0 && mEntries[index].references > 0) --mEntries[index].references;
     if (mTotal <= kBudget) return;
@@ -177,7 +177,7 @@ void CSpriteCache::Free(CDIBSprite* picture) {
 }
 
 const char* CSpriteCache::GetDataID(const CDIBSprite* picture) const {
-    TracePush("CSpriteCache::GetDataID");
+    PK_TRACE();
     const int32_t index = FindPicture(picture);
     return index >= 0 ? reinterpret_cast<const char*>(mEntries[index].key) : nullptr;
 }

@@ -121,7 +121,7 @@ SaveLoadSetup& GetSaveLoadSetup() {
 }
 
 bool SaveLoadSetupStatic() {
-    TracePush("CDIBSaveLoadScreen::SetupStatic");
+    PK_TRACE();
     SaveLoadSetup& t = GetSaveLoadSetup();
     t.SetDefaults();
     CSetupReader reader;

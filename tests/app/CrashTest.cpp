@@ -56,7 +56,7 @@ TEST_F(Crash, AnExceptionInAFrameWritesTheLogAndSaysWhere) {
     EXPECT_EQ(status, 255);
     const std::string log = pktest::ReadFile(user.File("PKLog.txt"));
     ASSERT_EQ(log.rfind(kHeader + "Old\n0001:", 0), 0u) << log;
-    EXPECT_NE(log.find("CMainWindow::OnIdle\n"), std::string::npos);
+    EXPECT_NE(log.find("CMainWindowLocal::OnIdle\n"), std::string::npos);
     EXPECT_NE(log.find("CRootFlow::Move\n"), std::string::npos);
     EXPECT_EQ(log.substr(log.size() - 4), "New\n");
     ASSERT_EQ(engine.System().Boxes().size(), 1u);
@@ -86,7 +86,7 @@ TEST_F(Crash, AProcessorFaultWritesTheLogFromTheSignalHandler) {
     EXPECT_EXIT(Run([] { ::raise(SIGSEGV); }, dir), ::testing::ExitedWithCode(255), "trace was written to PKLog.txt");
     const std::string log = pktest::ReadFile(dir + "/PKLog.txt");
     EXPECT_EQ(log.rfind(kHeader + "Old\n", 0), 0u);
-    EXPECT_NE(log.find("CMainWindow::OnIdle\n"), std::string::npos);
+    EXPECT_NE(log.find("CMainWindowLocal::OnIdle\n"), std::string::npos);
 }
 #endif
 
