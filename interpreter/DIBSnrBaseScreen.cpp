@@ -43,7 +43,7 @@ constexpr const char kTextParam[] =
 constexpr const char kTextRead[] =
     "\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x83G\x83\x89\x81[(\x83t\x83@\x83" "C\x83\x8B\x96\xBC\x81" "F%s)";
 
-CSaveData* SaveData() { return gpMainWindow ? gpMainWindow->GetSaveData() : nullptr; }
+CSaveData* SaveData() { return gpMainWindow->GetSaveData(); }
 
 using Handler = void (CDIBSnrBaseScreen::*)();
 struct HandlerRow {
@@ -147,17 +147,17 @@ bool CDIBSnrBaseScreen::Initialize(const SnrStartParam& start) {
     if (save && !GetParent()) {
         for (int32_t i = 0; i < CSaveData::kGameVarCount; ++i) save->SetVar(i, 0);
     }
-    if (gpMainWindow && save) {
+    if (save) {
         for (int32_t i = 0; i < CSaveData::kGameVarCount; ++i) gpMainWindow->GetMonitor().OnUpdateValue(i, save->GetVar(i));
     }
     mpVVram = new CDIBSnrVVram;
     if (!mpVVram->Initialize()) {
-        if (gpMainWindow) gpMainWindow->ErrorETC("CDIBSnrBaseScreen", "mpVVram");
+        gpMainWindow->ErrorETC("CDIBSnrBaseScreen", "mpVVram");
         return false;
     }
     mpBuffer = new CSnrBuffer;
     if (!mpBuffer->Initialize()) {
-        if (gpMainWindow) gpMainWindow->ErrorETC("CDIBSnrBaseScreen", "mpBuffer");
+        gpMainWindow->ErrorETC("CDIBSnrBaseScreen", "mpBuffer");
         return false;
     }
     if (save) {
@@ -181,11 +181,11 @@ bool CDIBSnrBaseScreen::StartScenario() {
                          platform::SjisToUtf8(mStart.name).c_str(),
                          platform::SjisToUtf8(gpMainWindow->GetTitle()).c_str());
         }
-        if (gpMainWindow) gpMainWindow->ErrorRead("CDIBSnrBaseScreen", mStart.name);
+        gpMainWindow->ErrorRead("CDIBSnrBaseScreen", mStart.name);
         return false;
     }
     if (CSaveData* save = SaveData()) save->SetSnrName(mStart.name);
-    if (gpMainWindow) gpMainWindow->GetMonitor().OnSnrFileChange(mStart.name);
+    gpMainWindow->GetMonitor().OnSnrFileChange(mStart.name);
     return true;
 }
 
@@ -195,7 +195,7 @@ void CDIBSnrBaseScreen::Release() {
     mpVVram = nullptr;
     delete mpBuffer;
     mpBuffer = nullptr;
-    if (gpMainWindow && gpMainWindow->GetBGMBuffer()) gpMainWindow->GetBGMBuffer()->SetVoiceFlag(false);
+    if (gpMainWindow->GetBGMBuffer()) gpMainWindow->GetBGMBuffer()->SetVoiceFlag(false);
     CDIBBaseScreen::Release();
 }
 
@@ -208,14 +208,14 @@ void CDIBSnrBaseScreen::Move() {
     platform::System* sys = platform::GetSystem();
     const uint32_t start = sys ? sys->Milliseconds() : 0;
 
-    if (CInput* in = gpMainWindow ? gpMainWindow->GetInput() : nullptr) {
+    if (CInput* in = gpMainWindow->GetInput()) {
         constexpr uint8_t kLatchKeys[5] = {kKeyLButton, kKeyRButton, kKeyEnter, kKeyEscape, kKeySpace};
         for (int32_t i = 0; i < 5; ++i) {
             if (in->GetKey(kLatchKeys[i]).pressed) mLatch[i] = 1;
         }
     }
     if (mWaitLimit != 0xFFFFFFFFu && mWaitElapsed < mWaitLimit) {
-        mWaitElapsed += static_cast<uint32_t>(gpMainWindow ? gpMainWindow->GetFrameStep() : 30);
+        mWaitElapsed += static_cast<uint32_t>(gpMainWindow->GetFrameStep());
     }
 
     mContinue = 0;
@@ -230,7 +230,7 @@ void CDIBSnrBaseScreen::Move() {
             break;
         }
         Dispatch(mpBuffer->GetCmdID());
-        if (gpMainWindow) gpMainWindow->GetMonitor().OnSnrCmdChange(mpBuffer->GetPos());
+        gpMainWindow->GetMonitor().OnSnrCmdChange(mpBuffer->GetPos());
         if (!mContinue) break;
         if (sys && sys->Milliseconds() - start >= kFrameBudgetMs) break;
     }
@@ -284,14 +284,12 @@ void CDIBSnrBaseScreen::FetchParams() {
 void CDIBSnrBaseScreen::ErrorMsg(const char* label, const char* text, bool fatal) {
     PK_TRACE();
     if (mHalted) return;
-    if (gpMainWindow) gpMainWindow->ErrorMsg(kFmtMsg, label, text);
+    gpMainWindow->ErrorMsg(kFmtMsg, label, text);
     if (fatal) {
         mHalted = true;
         mContinue = 0;
-        if (gpMainWindow) {
-            gpMainWindow->SetCloseWithoutPrompt();
-            gpMainWindow->PostClose();
-        }
+        gpMainWindow->SetCloseWithoutPrompt();
+        gpMainWindow->PostClose();
     }
 }
 
@@ -392,7 +390,7 @@ bool CDIBSnrBaseScreen::VarParam(const char* label, int32_t index, int32_t& var)
 
 void CDIBSnrBaseScreen::SetVar(int32_t var, int32_t value) {
     if (CSaveData* save = SaveData()) save->SetVar(var, value);
-    if (gpMainWindow) gpMainWindow->GetMonitor().OnUpdateValue(var, value);
+    gpMainWindow->GetMonitor().OnUpdateValue(var, value);
 }
 
 bool CDIBSnrBaseScreen::JumpParam(const char* label, int32_t index) {

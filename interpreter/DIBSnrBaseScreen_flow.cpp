@@ -16,7 +16,7 @@
 
 namespace {
 
-CSaveData* SaveData() { return gpMainWindow ? gpMainWindow->GetSaveData() : nullptr; }
+CSaveData* SaveData() { return gpMainWindow->GetSaveData(); }
 
 bool TestCondition(int32_t left, int32_t op, int32_t right) {
     switch (op) {
@@ -43,10 +43,8 @@ void CDIBSnrBaseScreen::MoveCmdEND() {
     PK_TRACE();
     mContinue = 0;
     mHalted = true;
-    if (gpMainWindow) {
-        gpMainWindow->SetCloseWithoutPrompt();
-        gpMainWindow->PostClose();
-    }
+    gpMainWindow->SetCloseWithoutPrompt();
+    gpMainWindow->PostClose();
 }
 
 void CDIBSnrBaseScreen::MoveCmdLS() {
@@ -63,7 +61,7 @@ void CDIBSnrBaseScreen::MoveCmdLS() {
         for (int32_t i = 0; i < CSaveData::kStrVarCount; ++i) mpBuffer->SetStrList(i, save->StrVar(i));
         save->SetSnrName(name.c_str());
     }
-    if (gpMainWindow) gpMainWindow->GetMonitor().OnSnrFileChange(name.c_str());
+    gpMainWindow->GetMonitor().OnSnrFileChange(name.c_str());
     mContinue = 1;
 }
 

@@ -30,9 +30,9 @@ namespace {
 constexpr int32_t kPrepared = 1;
 constexpr int32_t kSystemCursors = 16;
 
-CDebugMonitor* Monitor() { return gpMainWindow ? &gpMainWindow->GetMonitor() : nullptr; }
-CSpriteCache* Cache() { return gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr; }
-CSaveData* SaveData() { return gpMainWindow ? gpMainWindow->GetSaveData() : nullptr; }
+CDebugMonitor* Monitor() { return &gpMainWindow->GetMonitor(); }
+CSpriteCache* Cache() { return gpMainWindow->GetSpriteCache(); }
+CSaveData* SaveData() { return gpMainWindow->GetSaveData(); }
 
 }  // namespace
 
@@ -305,14 +305,14 @@ void CDIBSnrBaseScreen::MoveCmdCURSOR() {
     }
     if (mpBuffer->IsStringParam(Param(1))) {
         const std::string file = mpBuffer->GetStringParam(Param(1));
-        if (gpMainWindow) gpMainWindow->SetCursorList(index, file.c_str());
+        gpMainWindow->SetCursorList(index, file.c_str());
     } else {
         const int32_t number = IntParam(1);
         if (number < 0 || number >= kSystemCursors) {
             ErrorParam("CURSOR", 2);
             return;
         }
-        if (gpMainWindow) gpMainWindow->SetCursorList(index, number);
+        gpMainWindow->SetCursorList(index, number);
     }
     mpBuffer->NextCommand();
     mContinue = 1;

@@ -53,7 +53,7 @@ void CDIBBaseWnd::MoveOpenClose() {
     if (!mMoving) return;
     if (mElapsed < mDuration) {
         // The main loop's own step: a window's motion does not follow the speed setting.
-        const int64_t step = gpMainWindow ? gpMainWindow->GetFrameStep() : 30;
+        const int64_t step = gpMainWindow->GetFrameStep();
         const int64_t next = int64_t{mElapsed} + step;
         mElapsed = next < mDuration ? static_cast<int32_t>(next) : mDuration;
         return;

@@ -47,10 +47,11 @@ void CSaveData::Release() {
     mStateSize = 0;
     delete mpThumbnail;
     mpThumbnail = nullptr;
-    // The image slots' pictures go back to the sprite cache.
-    CSpriteCache* cache = gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr;
+    // The image slots' pictures go back to the sprite cache; a second
+    // Release finds none and needs no window.
     for (CDIBSprite*& slot : mImageSlots) {
-        if (slot && cache) cache->Free(slot);
+        if (!slot) continue;
+        if (CSpriteCache* cache = gpMainWindow->GetSpriteCache()) cache->Free(slot);
         slot = nullptr;
     }
     for (KidokuRecord& r : mKidoku) {
@@ -63,7 +64,6 @@ void CSaveData::Release() {
 
 bool CSaveData::ReadConfigEx() {
     PK_TRACE();
-    if (!gpMainWindow) return false;
     const CSettings& ini = gpMainWindow->GetSettings();
     mConfigEx.noneEffect = ini.GetInt("ConfigEx", "NoneEffect", 0) != 0;
     // The settings file never holds a slower effect speed than normal.
@@ -92,7 +92,6 @@ bool CSaveData::ReadConfigEx() {
 
 bool CSaveData::WriteConfigEx() {
     PK_TRACE();
-    if (!gpMainWindow) return false;
     auto num = [](int32_t v) { return std::to_string(v); };
     // One rewrite of the settings file for all of them.
     std::vector<std::array<std::string, 3>> entries = {

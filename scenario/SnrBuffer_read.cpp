@@ -51,7 +51,7 @@ bool CSnrBuffer::FetchFile(const char* name, std::unique_ptr<uint8_t[]>& data, u
         if (size) std::memcpy(data.get(), bytes.data(), size);
         return true;
     }
-    CFileJoin* archive = gpMainWindow ? gpMainWindow->GetFileJoin(kArcMSD) : nullptr;
+    CFileJoin* archive = gpMainWindow->GetFileJoin(kArcMSD);
     if (!archive || !archive->Open(name)) return false;
     size = archive->GetSize();
     data.reset(new (std::nothrow) uint8_t[size ? size : 1]);

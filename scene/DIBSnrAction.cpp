@@ -12,7 +12,7 @@
 
 namespace {
 
-CSpriteCache* Cache() { return gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr; }
+CSpriteCache* Cache() { return gpMainWindow->GetSpriteCache(); }
 
 // The save record, written once for both directions: the common part, then
 // the state of the kind (Rain: its reserved word and the picture's name).

@@ -15,7 +15,7 @@
 
 namespace {
 
-CSpriteCache* Cache() { return gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr; }
+CSpriteCache* Cache() { return gpMainWindow->GetSpriteCache(); }
 
 uint32_t Clamp255(int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); }
 

@@ -135,7 +135,7 @@ void CBaseGame::MoveSprtMotion(SprtMotion* m) {
     m->moved = false;
     if (m->elapsed >= m->length) return;
     if (m->loop || !m->skip) {
-        m->elapsed += gpMainWindow ? gpMainWindow->GetFrameStep() : 30;
+        m->elapsed += gpMainWindow->GetFrameStep();
     } else {
         m->elapsed = m->length;
     }

@@ -16,8 +16,8 @@
 
 namespace {
 
-CInput* Input() { return gpMainWindow ? gpMainWindow->GetInput() : nullptr; }
-CSpriteCache* Cache() { return gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr; }
+CInput* Input() { return gpMainWindow->GetInput(); }
+CSpriteCache* Cache() { return gpMainWindow->GetSpriteCache(); }
 
 // The head of every control's record: what Load checks before it changes anything.
 struct CtrlHead {
@@ -50,7 +50,7 @@ bool CDIBBaseCtrl::Initialize(const CtrlInfo* info) {
     CSpriteCache* cache = Cache();
     mpParts = cache ? cache->Read(info->partsName) : nullptr;
     if (!mpParts) {
-        if (gpMainWindow) gpMainWindow->ErrorRead("CDIBBaseCtrl", info->partsName);
+        gpMainWindow->ErrorRead("CDIBBaseCtrl", info->partsName);
         return false;
     }
     platform::SjisCopyCut(mHitName, sizeof mHitName, info->hitName);
@@ -194,7 +194,7 @@ bool CDIBBaseCtrl::SetParts(const char* name) {
 bool CDIBBaseCtrl::SetHitFName(const char* name) {
     PK_TRACE();
     platform::SjisCopyCut(mHitName, sizeof mHitName, name ? name : "");
-    CFileJoin* data = gpMainWindow ? gpMainWindow->GetFileJoin(kArcDATA) : nullptr;
+    CFileJoin* data = gpMainWindow->GetFileJoin(kArcDATA);
     if (!data || !data->Open(mHitName)) return false;
     data->Close();
     return true;
@@ -271,7 +271,7 @@ void CDIBBaseCtrl::Draw(CDIBImage* target, bool force) {
 
 void CDIBBaseCtrl::AddPlaces(CDIBImage* image, std::initializer_list<const DIBVERTEX*> vertices) {
     // Without an image the places go straight to the screen, redraw or not.
-    CDIBScreenBuffer* screen = !image && gpMainWindow ? gpMainWindow->GetScreenBuffer() : nullptr;
+    CDIBScreenBuffer* screen = !image ? gpMainWindow->GetScreenBuffer() : nullptr;
     if (image ? !mRedraw : !screen) return;
     auto add = [&] {
         for (const DIBVERTEX* v : vertices) {

@@ -30,7 +30,7 @@ bool CDIBBaseScreen::Initialize() {
         else if (!mpDrawImage->Create(kScreenWidth, kScreenHeight) || !mpDrawImage->CreateRGN()) failed = "mpDrawImage";
     }
     if (failed) {
-        if (gpMainWindow) gpMainWindow->ErrorMemory("CDIBBaseScreen", failed);
+        gpMainWindow->ErrorMemory("CDIBBaseScreen", failed);
         return false;
     }
     // New images are black (all zero) until the screen paints them.
@@ -66,7 +66,7 @@ void CDIBBaseScreen::Update() {
     if (const std::vector<RgnRect>* rects = mpDrawImage->GetRegionData()) mpBackImage->CopyRects(mpDrawImage, *rects);
     for (CDIBBaseCtrl* c = mpTop; c; c = c->GetNext()) c->Draw(mpDrawImage, false);
     mpDrawImage->UpdateRegionData();
-    CDIBScreenBuffer* screen = gpMainWindow ? gpMainWindow->GetScreenBuffer() : nullptr;
+    CDIBScreenBuffer* screen = gpMainWindow->GetScreenBuffer();
     const std::vector<RgnRect>* rects = mpDrawImage->GetRegionData();
     if (!screen || !rects) return;
     for (const RgnRect& r : *rects) {
@@ -79,7 +79,7 @@ void CDIBBaseScreen::Update() {
 void CDIBBaseScreen::Draw(CDIBImage* target) {
     PK_TRACE();
     if (!mpDrawImage || !target) return;
-    CDIBScreenBuffer* screen = gpMainWindow ? gpMainWindow->GetScreenBuffer() : nullptr;
+    CDIBScreenBuffer* screen = gpMainWindow->GetScreenBuffer();
     const std::vector<RgnRect>* list = screen ? screen->GetUpdateList() : nullptr;
     if (list) mpDrawImage->CopyRects(target, *list);
     else mpDrawImage->Copy(target, 0, 0, 0, 0, kScreenWidth, kScreenHeight);

@@ -27,7 +27,7 @@ bool CDIBButtonCtrl::Initialize(const CtrlInfo* info) {
 void CDIBButtonCtrl::Release() {
     PK_TRACE();
     if (mpCaption) {
-        if (gpMainWindow && gpMainWindow->GetSpriteCache()) gpMainWindow->GetSpriteCache()->Free(mpCaption);
+        if (gpMainWindow->GetSpriteCache()) gpMainWindow->GetSpriteCache()->Free(mpCaption);
         mpCaption = nullptr;
     }
     CDIBBaseCtrl::Release();
@@ -94,7 +94,7 @@ bool CDIBButtonCtrl::CaptionCell(int32_t state, int32_t& x, int32_t& y) const {
 
 bool CDIBButtonCtrl::InitCaption() {
     PK_TRACE();
-    CSpriteCache* cache = gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr;
+    CSpriteCache* cache = gpMainWindow->GetSpriteCache();
     if (!cache || !mpParts) return false;
     if (mpCaption) {
         cache->Free(mpCaption);

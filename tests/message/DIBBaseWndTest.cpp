@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "message/DIBBaseWnd.h"
+#include "tests/support/FakeMainWindow.h"
 
 namespace {
 
@@ -23,6 +25,17 @@ public:
     std::vector<bool> inputCalls;
     int motionSteps = 0;
 };
+
+// The window base reads the frame step from the main window's face.
+class FaceEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { mFace = std::make_unique<pktest::FakeMainWindow>(); }
+    void TearDown() override { mFace.reset(); }
+
+private:
+    std::unique_ptr<pktest::FakeMainWindow> mFace;
+};
+const ::testing::Environment* const kFace = ::testing::AddGlobalTestEnvironment(new FaceEnvironment);
 
 // Frames until the motion has ended (IsMoving false), at most `limit`.
 int FramesToEnd(RecordingWnd& w, int limit = 1000) {

@@ -11,6 +11,7 @@
 
 #include "scenario/SnrBuffer.h"
 #include "tests/scenario/SnrTestUtil.h"
+#include "tests/support/FakeMainWindow.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -440,6 +441,7 @@ TEST(SnrBuffer, AReadStateWithAReturnStackComesBackByteForByteAndEveryCutIsRefus
 }
 
 TEST(SnrBuffer, ReadWithoutArchiveFails) {
+    pktest::FakeMainWindow window;
     CSnrBuffer buf;
     buf.Initialize();
     EXPECT_FALSE(buf.Read("START"));
