@@ -78,17 +78,25 @@ public:
     virtual void Delay(uint32_t ms) = 0;
 
     // --- Display and window ---------------------------------------------
+    // The desktop the window opens on: its usable area and mode. False when
+    // there is no display to ask.
     virtual bool GetDesktop(DisplayInfo& info) = 0;
     // Creates the one window with the given client size, hidden. The caption is UTF-8.
     virtual bool CreateWindow(const std::string& captionUtf8, int32_t x, int32_t y,
                               int32_t width, int32_t height) = 0;
+    // Closes the window; safe without one and to repeat.
     virtual void DestroyWindow() = 0;
+    // Shows the window created hidden.
     virtual void ShowWindow() = 0;
+    // Brings the window back from minimised, to its place and size before.
     virtual void RestoreWindow() = 0;
+    // Minimises the window (to the taskbar or dock).
     virtual void MinimizeWindow() = 0;
+    // Moves the window's outer top-left corner to (x, y) on the desktop.
     virtual void MoveWindow(int32_t x, int32_t y) = 0;
     // Outer rectangle of the window on the desktop.
     virtual bool GetWindowRect(Rect& rect) = 0;
+    // Whether the window is minimised now.
     virtual bool IsMinimized() = 0;
     // Switches between the window and the desktop's full-screen form.
     virtual bool SetFullScreen(bool on) = 0;
@@ -120,13 +128,16 @@ public:
     virtual void GetMousePosition(int32_t& x, int32_t& y) = 0;
     // Whether the desktop exchanges the left and right mouse buttons.
     virtual bool MouseButtonsSwapped() = 0;
-    // Shows or hides the pointer; `system` selects one of the standard
-    // cursors by the engine's system cursor number (0 arrow ... 15 up arrow).
+    // Shows the pointer as one of the standard cursors, by the engine's
+    // system cursor number (0 arrow ... 15 up arrow).
     virtual void SetSystemCursor(int32_t number) = 0;
+    // Hides the pointer over the window until the next SetSystemCursor.
     virtual void HideCursor() = 0;
 
     // --- Message boxes ---------------------------------------------------
-    // A modal box. Text and caption are Shift-JIS, as everywhere in the engine.
+    // A modal box. Text and caption are Shift-JIS, as everywhere in the
+    // engine. A question that cannot be shown answers Yes, so that a game
+    // without a way to ask can still be closed.
     virtual BoxResult MessageBox(const std::string& textSjis, const std::string& captionSjis,
                                  BoxKind kind) = 0;
     // How many error boxes were shown so far.
