@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioCollector.h"
 #include "graphics/image/BlitKernels.h"
 #include "graphics/image/DIBImage.h"
 #include "platform/headless/HeadlessSystem.h"
@@ -225,20 +226,6 @@ void Frame(benchmark::State& state) {
     platform::SetSystem(nullptr);
 }
 
-// Keeps every run's processor time per iteration (seconds) for the ratio
-// table: on a shared machine it varies far less than the wall clock.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.iterations == 0) continue;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-            times[r.run_name.function_name] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 void PrintTable(const std::map<std::string, double>& t, const char* best) {
     auto get = [&](const std::string& name) {
@@ -290,7 +277,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("typical_frame", Frame);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Collector reporter;
+    RatioCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintTable(reporter.times, blit::Active().name);
     benchmark::Shutdown();

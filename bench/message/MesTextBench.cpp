@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioCollector.h"
 #include "message/MesTextBuffer.h"
 #include "platform/Sjis.h"
 #include "tests/message/Prose.h"
@@ -119,18 +120,6 @@ void BM_IcuLineBreakFromSjis(benchmark::State& state) {
     ucnv_close(conv);
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.iterations == 0) continue;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-            times[r.run_name.function_name] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -141,7 +130,7 @@ BENCHMARK(BM_IcuLineBreakFromSjis);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Collector reporter;
+    RatioCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto get = [&](const char* name) {
         auto it = reporter.times.find(name);
