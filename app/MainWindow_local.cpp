@@ -92,11 +92,11 @@ bool CMainWindowLocal::Create() {
     // Display probe: a window fits on any desktop of at least 850 × 650; the
     // full-screen form is the desktop's own, so it is always possible.
     mWindowPossible = desk.width >= 850 && desk.height >= 650 && desk.bitsPerPixel >= 16;
-    mFullScreenPossible = 1;
+    mFullScreenPossible = true;
     SaveConfigRecord& config = mpSaveData->Config();
     if (config.fullScreen && !mFullScreenPossible) config.fullScreen = 0;
     if (!config.fullScreen && !mWindowPossible) config.fullScreen = 1;
-    mFullScreenNow = 0;
+    mFullScreenNow = false;
 
     mWindowRect[0] = x;
     mWindowRect[1] = y;
@@ -153,7 +153,7 @@ void CMainWindowLocal::StartGame() {
     }
     CDIBBaseScreen* first = mpRootFlow ? GetStartGameScreen() : nullptr;
     if (!first) {
-        mCloseWithoutPrompt = 1;
+        mCloseWithoutPrompt = true;
         PostClose();
         return;
     }
@@ -161,7 +161,7 @@ void CMainWindowLocal::StartGame() {
     first->GetCallEffectParam(&effect);
     if (effect.type == kEffectNone) effect = EffectParam::Make(kEffectBlt, 1);
     mpRootFlow->ChangeScreen(effect, nullptr, nullptr, first, false);
-    mRunning = 1;
+    mRunning = true;
     mLastFrameTime = platform::GetSystem()->Milliseconds();
 }
 
@@ -238,7 +238,7 @@ void CMainWindowLocal::PauseGame(bool pause) {
         if (--mPauseCount > 0) return;
     }
     if (mpBGMBuffer) mpBGMBuffer->SetPause(pause);
-    mPaused = pause ? 1 : 0;
+    mPaused = pause;
     if (platform::System* sys = platform::GetSystem()) mLastFrameTime = sys->Milliseconds();
 }
 
@@ -323,7 +323,7 @@ void CMainWindowLocal::OnClose() {
     platform::System* sys = platform::GetSystem();
     if (!mCloseWithoutPrompt && mpRootFlow && mpRootFlow->GetCurrentScreen() && sys) {
         PauseGame(true);
-        const bool wasFull = mFullScreenNow != 0;
+        const bool wasFull = mFullScreenNow;
         if (wasFull) ChangeActivate(false);
         // "終了しますか？"
         const platform::BoxResult r =
@@ -357,7 +357,7 @@ void CMainWindowLocal::OnMove(int32_t x, int32_t y) {
 void CMainWindowLocal::OnActivate(bool active, bool minimized) {
     PK_TRACE();
     const bool activity = active && !minimized;
-    if (activity != (mLastActivity != 0)) {
+    if (activity != mLastActivity) {
         platform::System* sys = platform::GetSystem();
         if (mpInput) {
             mpInput->Clear();
@@ -370,19 +370,19 @@ void CMainWindowLocal::OnActivate(bool active, bool minimized) {
         }
     }
     if (!active) {
-        mWindowActive = 0;
+        mWindowActive = false;
         if (!mAppActive) ChangeActivate(false);
     } else if (!minimized) {
-        mWindowActive = 1;
+        mWindowActive = true;
         if (mAppActive) ChangeActivate(true);
     }
-    mLastActivity = activity ? 1 : 0;
-    if (!mpSaveData || !mpSaveData->ConfigExt().nonePause) mRunning = activity ? 1 : 0;
+    mLastActivity = activity;
+    if (!mpSaveData || !mpSaveData->ConfigExt().nonePause) mRunning = activity;
 }
 
 void CMainWindowLocal::OnActivateApp(bool active) {
     PK_TRACE();
-    mAppActive = active ? 1 : 0;
+    mAppActive = active;
     if (mAppActive && mWindowActive) ChangeActivate(true);
     if (!mAppActive && !mWindowActive) ChangeActivate(false);
 }

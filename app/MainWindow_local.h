@@ -51,8 +51,8 @@ public:
     };
     const CursorEntry& GetCursorEntry(int32_t index) const { return mCursors[index & 0xFF]; }
     int32_t GetCursorIndex() const { return mCursorIndex; }
-    bool IsRunning() const { return mRunning != 0; }
-    void SetRunning(bool running) { mRunning = running ? 1 : 0; }
+    bool IsRunning() const { return mRunning; }
+    void SetRunning(bool running) { mRunning = running; }
 
     // Set before Create: builds the first screen instead of the title screen
     // (tests, and the scenario start of --scenario).
@@ -75,12 +75,12 @@ private:
     int32_t mSysSE[3] = {};
     int32_t mSysSERequests[3] = {};
     int32_t mPauseCount = 0;
-    uint8_t mRunning = 0;
-    uint8_t mFullScreenPossible = 0;
-    uint8_t mWindowPossible = 0;
-    uint8_t mWindowActive = 0;
-    uint8_t mAppActive = 0;
-    uint8_t mLastActivity = 0;
+    bool mRunning = false;
+    bool mFullScreenPossible = false;
+    bool mWindowPossible = false;
+    bool mWindowActive = false;
+    bool mAppActive = false;
+    bool mLastActivity = false;
     CursorEntry mCursors[256];
     int32_t mCursorIndex = 0;
     std::function<CDIBBaseScreen*()> mFirstScreenFactory;

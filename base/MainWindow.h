@@ -102,8 +102,8 @@ public:
     int32_t GetFrameStep() const { return mFrame.step; }
     // Frames run so far (also while paused).
     int64_t GetFrameCount() const { return mFrameCount; }
-    bool IsPaused() const { return mPaused != 0; }
-    bool IsFullScreen() const { return mFullScreenNow != 0; }
+    bool IsPaused() const { return mPaused; }
+    bool IsFullScreen() const { return mFullScreenNow; }
     // The title string (Shift-JIS): caption, box caption, scrambling key.
     const char* GetTitle() const { return mGameConfig.title.c_str(); }
     // The installation directory, ending in '/'.
@@ -112,8 +112,8 @@ public:
     const std::string& GetWritePath() const { return mWritePath; }
 
     // Makes the next close skip the "quit?" question (after a fatal script error).
-    void SetCloseWithoutPrompt() { mCloseWithoutPrompt = 1; }
-    bool GetCloseWithoutPrompt() const { return mCloseWithoutPrompt != 0; }
+    void SetCloseWithoutPrompt() { mCloseWithoutPrompt = true; }
+    bool GetCloseWithoutPrompt() const { return mCloseWithoutPrompt; }
 
     // Leaves (false) or re-enters (true) the full-screen form around boxes and deactivation.
     void ChangeActivate(bool active);
@@ -140,10 +140,10 @@ protected:
     uint32_t mLastFrameTime = 0;
     int32_t mOverrun = 0;
     int64_t mFrameCount = 0;
-    uint8_t mPaused = 0;
-    uint8_t mCloseWithoutPrompt = 0;
-    uint8_t mFullScreenNow = 0;
-    uint8_t mRestoreFullScreen = 0;
+    bool mPaused = false;
+    bool mCloseWithoutPrompt = false;
+    bool mFullScreenNow = false;
+    bool mRestoreFullScreen = false;
     uint8_t mDeactivated = 0xFF;
     int32_t mWindowRect[4] = {};  // left, top, right, bottom
 

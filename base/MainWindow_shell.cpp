@@ -64,7 +64,7 @@ void CMainWindow::ShowBox(const char* text) {
     platform::System* sys = platform::GetSystem();
     if (!sys) return;
     // A box over a full-screen game would be hidden: leave full screen while it is up.
-    const bool wasFull = mFullScreenNow != 0;
+    const bool wasFull = mFullScreenNow;
     if (wasFull) ChangeActivate(false);
     sys->MessageBox(CutBoxText(text), GetTitle(), platform::BoxKind::Error);
     if (wasFull) sys->RestoreWindow();
@@ -115,7 +115,7 @@ void CMainWindow::ChangeActivate(bool active) {
         if (mDeactivated == 0) return;
         if (mRestoreFullScreen) {
             SetDisplayMode(1);
-            mRestoreFullScreen = 0;
+            mRestoreFullScreen = false;
         }
         mDeactivated = 0;
     } else {
@@ -123,7 +123,7 @@ void CMainWindow::ChangeActivate(bool active) {
         if (mFullScreenNow) {
             SetDisplayMode(0);
             sys->MinimizeWindow();
-            mRestoreFullScreen = 1;
+            mRestoreFullScreen = true;
         }
         mDeactivated = 1;
     }
@@ -135,10 +135,10 @@ void CMainWindow::SetDisplayMode(int32_t mode) {
     if (!sys || !HasWindow()) return;
     if (mode == 1) {
         sys->SetFullScreen(true);
-        mFullScreenNow = 1;
+        mFullScreenNow = true;
     } else {
         sys->SetFullScreen(false);
-        mFullScreenNow = 0;
+        mFullScreenNow = false;
         sys->MoveWindow(mWindowRect[0], mWindowRect[1]);
     }
     sys->Repaint();

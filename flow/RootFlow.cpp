@@ -95,11 +95,11 @@ void CRootFlow::StartChange(const EffectParam& effect, const EffectParam* deferr
             mpOVImage[1]->FillFull(0xFF000000u);
         }
         StartTransition(effect);
-        mDeferred = 0;
+        mDeferred = false;
     } else {
         mpOVImage[1]->FillFull(mFillColor);
         StartTransition(effect);
-        mDeferred = 1;
+        mDeferred = true;
         mDeferredEffect = *deferred;
     }
     if (music) {
@@ -128,7 +128,7 @@ void CRootFlow::ChangeScreen(const EffectParam& effect, const EffectParam* defer
         mStackCount = 0;
     }
     mpNext = next;
-    mKeepCurrent = keepCurrent ? 1 : 0;
+    mKeepCurrent = keepCurrent;
     mReturning = false;
     if (mpCurrent) mpCurrent->CopyImage(mpOVImage[0]);
     else mpOVImage[0]->FillFull(0xFF000000u);
@@ -146,7 +146,7 @@ void CRootFlow::ReturnScreen(const EffectParam& effect, const EffectParam* defer
     if (mStackCount == 0) return;
     mpNext = mpStack[--mStackCount];
     mpStack[mStackCount] = nullptr;
-    mKeepCurrent = 0;
+    mKeepCurrent = false;
     mReturning = true;
     if (mpCurrent) mpCurrent->CopyImage(mpOVImage[0]);
     else mpOVImage[0]->FillFull(0xFF000000u);
@@ -243,7 +243,7 @@ void CRootFlow::Move() {
                 mpOVImage[1]->FillFull(0xFF000000u);
             }
             StartTransition(mDeferredEffect);
-            mDeferred = 0;
+            mDeferred = false;
         } else if (!mDeferred && !mMusicPending) {
             if (mKeepCurrent && mpCurrent) {
                 mpStack[mStackCount++] = mpCurrent;

@@ -77,13 +77,13 @@ private:
 
     CDIBBaseScreen* mpCurrent = nullptr;
     CDIBBaseScreen* mpNext = nullptr;
-    uint8_t mKeepCurrent = 0;
+    bool mKeepCurrent = false;
     CDIBBaseScreen* mpStack[kStackSize] = {};
     int32_t mStackCount = 0;
     CDIBImage* mpBackImage = nullptr;
     CDIBOverlap* mpOverlap = nullptr;
     CDIBImage* mpOVImage[2] = {};
-    uint8_t mDeferred = 0;
+    bool mDeferred = false;
     uint32_t mFillColor = 0xFF000000u;
     EffectParam mDeferredEffect;
     bool mMusicPending = false;
