@@ -81,7 +81,9 @@ TEST(HeadlessRun, HundredFramesRunFastAndEndNormally) {
     game.Scenario("START", kIdle);
     const RunResult r = RunPelkora("--headless --frames 100 " + Quote(game.Path()));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_LT(r.seconds, 1.0) << "100 frames of virtual time take well under a second";
+    // Paced by the wall clock, 100 frames would take 3 s; a loaded machine
+    // may take a second for the start alone, so the bound is the pacing.
+    EXPECT_LT(r.seconds, 3.0) << "100 frames of virtual time are not paced by the wall clock";
     EXPECT_EQ(r.err, "");
 }
 
