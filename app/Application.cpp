@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/GameConfig.h"
+#include "base/MainWindow.h"
 #include "base/Random.h"
 #include "base/Trace.h"
 #include "platform/Crash.h"
@@ -72,9 +73,6 @@ void WriteShots(const CAppOptions& options, int64_t frame, std::vector<bool>& ta
     }
 }
 
-// The archives a game folder must hold, by the names they are opened with.
-constexpr const char* kArchiveNames[] = {"DATA", "MGD", "MSD", "SE", "BGM", "VOICE"};
-
 std::string Lowered(const std::string& s) {
     std::string out = s;
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -85,9 +83,9 @@ std::string Lowered(const std::string& s) {
 
 std::vector<std::string> FindMissingArchives(const std::string& instPath) {
     std::vector<std::string> missing;
-    for (const char* name : kArchiveNames) {
+    for (const ArchiveRow& archive : kArchives) {
         std::string found;
-        if (!platform::ResolveInDirectory(instPath, name, found)) missing.push_back(name);
+        if (!platform::ResolveInDirectory(instPath, archive.name, found)) missing.push_back(archive.name);
     }
     return missing;
 }

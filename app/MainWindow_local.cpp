@@ -42,15 +42,6 @@ CMainWindowLocal::~CMainWindowLocal() {
 
 namespace {
 
-// The six archives in the order they are opened.
-struct ArchiveRow {
-    const char* name;
-    const char* ext;
-};
-constexpr ArchiveRow kArchives[kArcCount] = {
-    {"DATA", ".DAT"}, {"MGD", ".MGD"}, {"MSD", ".MSD"}, {"SE", ".OGG"}, {"BGM", ".OGG"}, {"VOICE", ".OGG"},
-};
-
 }  // namespace
 
 bool CMainWindowLocal::Create() {

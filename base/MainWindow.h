@@ -39,6 +39,16 @@ enum EArchive : int32_t {
     kArcCount
 };
 
+// Each archive's name in the game directory (a file or a folder, without
+// extension) and the default extension of the entries inside it.
+struct ArchiveRow {
+    const char* name;
+    const char* ext;
+};
+inline constexpr ArchiveRow kArchives[kArcCount] = {
+    {"DATA", ".DAT"}, {"MGD", ".MGD"}, {"MSD", ".MSD"}, {"SE", ".OGG"}, {"BGM", ".OGG"}, {"VOICE", ".OGG"},
+};
+
 // Everything fixed before start-up: where the game is, where the engine
 // writes, the game's configuration and the command line's options.
 struct CStartup {

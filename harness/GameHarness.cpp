@@ -17,12 +17,6 @@
 #include "scene/DIBSnrVVram.h"
 #include "tools/pksc/Compiler.h"
 
-namespace {
-
-constexpr const char* kArchives[] = {"DATA", "MGD", "MSD", "SE", "BGM", "VOICE"};
-
-}  // namespace
-
 CGameHarness::CGameHarness() = default;
 
 CGameHarness::~CGameHarness() { Release(); }
@@ -33,8 +27,9 @@ bool CGameHarness::Initialize() {
     std::string pattern = root + "/pelkora-game-XXXXXX";
     if (!::mkdtemp(pattern.data())) return Fail("cannot make a game directory under " + root);
     mDir = pattern + "/";
-    for (const char* archive : kArchives) {
-        if (!platform::MakeDirectories(mDir + archive)) return Fail(std::string("cannot make the archive folder ") + archive);
+    for (const ArchiveRow& archive : kArchives) {
+        if (!platform::MakeDirectories(mDir + archive.name))
+            return Fail(std::string("cannot make the archive folder ") + archive.name);
     }
     mSystem = std::make_unique<platform::HeadlessSystem>(platform::HeadlessOptions{});
     return true;
