@@ -1,0 +1,135 @@
+#pragma once
+// CDIBMesWnd: the in-game message window. The scenario screen hands it one
+// message at a time as out items with a name plate, a voice name and a
+// read-text id; the window lays it out, types it at the text speed, waits
+// at click marks and page ends, scrolls full pages away and marks the
+// message read. Auto mode advances on a timer, skip mode passes (read)
+// text at once, and the player may hide the window. Its layout comes from
+// the "MESWND" set-up file so that one engine serves different designs.
+//
+// The window never names its scenario screen: it reaches it only through
+// its parent and the container's virtual calls.
+
+#include <cstdint>
+
+#include "message/DIBBaseWnd.h"
+#include "message/MesTextBuffer.h"
+#include "ui/CtrlInfo.h"
+
+class CDIBImage;
+class CDIBSprite;
+class CDIBBaseCtrl;
+
+// The window's layout and timing, from "MESWND" over the built-in defaults.
+struct MesWndSetup {
+    static constexpr int32_t kButtons = 12;
+
+    char partsName[256];        // item 0: cell 0 the window base, then button states and the wait mark
+    char hitName[256];          // item 1: the buttons' hit map
+    char nameName[256];         // item 2: one name plate per cell; empty for none
+    int32_t hitNo[kButtons];    // items 10..21
+    int32_t pos[kButtons][2];   // items 30..41
+    int32_t cells[kButtons][10];  // items 50..61 (ten for the check buttons SKIP and AUTO)
+    int32_t jump[kButtons][kJumpRows][kJumpDirs];  // items 70..81, one pass
+    int32_t motionMs;           // item 90: open and close
+    int32_t scrollMs;           // item 91: page scroll
+    int32_t autoPerRecord;      // item 92a: ms per record at auto speed 0
+    int32_t autoMin, autoMax;   // item 92b, 92c
+    int32_t fadeSave, fadeLoad, fadeOption, fadeConfirm;  // items 93..96
+    int32_t quickFadeOut, quickFadeIn, titleCancelFade;   // item 97
+    int32_t exitFade, exitCancelFade;                     // item 98
+    int32_t textArea[4];        // item 110: left, top, right, bottom, window-relative
+    int32_t lineSpacing;        // item 111
+    int32_t charSpacing;        // item 112
+    int32_t fontSize;           // item 113
+    int32_t wndPos[2];          // item 114
+    int32_t slide;              // item 115
+    int32_t namePos[2];         // item 116
+    int32_t waitCell, waitX, waitY;  // item 117
+};
+
+// The window buttons, by control id.
+enum EMesWndButton : int32_t {
+    kMesVOICE = 0,
+    kMesBLPREV,
+    kMesBLNEXT,
+    kMesQSAVE,
+    kMesQLOAD,
+    kMesSAVE,
+    kMesLOAD,
+    kMesSKIP,
+    kMesAUTO,
+    kMesSYSTEM,
+    kMesTOTITLE,
+    kMesEXIT,
+};
+
+class CDIBMesWnd : public CDIBBaseWnd {
+public:
+    static constexpr int32_t kOutItems = 256;
+    static constexpr int32_t kPutRecords = 512;
+
+    // Reads "MESWND" over the built-in defaults; the defaults stay without the file.
+    static void SetupStatic();
+    // The layout in force (defaults, or what SetupStatic read).
+    static const MesWndSetup& Setup();
+    // Puts the built-in defaults back (tests; a new game directory).
+    static void ResetSetup();
+
+    explicit CDIBMesWnd(CBaseGame* parent);
+    ~CDIBMesWnd() override;
+
+    // False when a button, an image, the parts sprite or the configured
+    // name-plate sprite cannot be made, or the text area has no pixels.
+    bool Initialize() override;
+    void Release() override;
+    void Move() override;
+    void Draw(CDIBImage* target) override;
+    void Blt(CDIBImage* target) override;
+    // False while the player has hidden the window.
+    bool IsForcusInAll() const override;
+    int32_t Reaction(int32_t code, int32_t answer) override;
+    void MoveOpenClose() override;
+    virtual void FirstForcus() {}
+
+    // One message, in this order: plate, voice, items, start.
+    // False when n is beyond the plate image's cells (stored as -1).
+    bool SetOutNameNo(int32_t n);
+    void SetOutVFName(const char* name);
+    // False when the item list is full (256).
+    bool AddOutString(const char* text);
+    bool AddOutFunc(int32_t code);
+    bool OutStart(int32_t messageId);
+
+    void SetMesSkip(bool on);
+    void SetMesAuto(bool on);
+    bool IsSkip() const { return mSkip; }
+    bool IsAuto() const { return mAuto; }
+    // The window buttons react only once the scenario screen says so.
+    void SetButtonsLive(bool live) { mButtonsLive = live; }
+
+    // The player's hide/show state and the click-wait mark, for the cursor.
+    bool IsShown() const { return mShown; }
+    bool IsWaitIconShown() const { return mWaitIconShown; }
+    // The last wait ended by a click or Enter (the voice handling reads it).
+    bool IsClicked() const { return mClicked; }
+    // The current message's voice name; cleared when its voice has ended.
+    const char* GetVoiceName() const { return mVoiceName; }
+    void ClearVoiceName() { mVoiceName[0] = '\0'; }
+
+    CMesTextBuffer& TextBuffer() { return mText; }
+    const CMesTextBuffer& TextBuffer() const { return mText; }
+    // The picture the window draws from (tests read it back).
+    const CDIBImage* GetWndImage() const { return mpWndImage; }
+
+protected:
+    CMesTextBuffer mText;
+    CDIBImage* mpWndImage = nullptr;
+    bool mSkip = false;
+    bool mAuto = false;
+    bool mButtonsLive = false;
+    bool mShown = true;
+    bool mWaitIconShown = false;
+    bool mClicked = false;
+    char mVoiceName[256] = {};
+};
