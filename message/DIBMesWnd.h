@@ -14,9 +14,9 @@
 
 #include "message/DIBBaseWnd.h"
 #include "message/MesTextBuffer.h"
+#include "graphics/image/DIBImage.h"
 #include "ui/CtrlInfo.h"
 
-class CDIBImage;
 class CDIBSprite;
 class CDIBBaseCtrl;
 
@@ -122,14 +122,120 @@ public:
     // The picture the window draws from (tests read it back).
     const CDIBImage* GetWndImage() const { return mpWndImage; }
 
+    // Read-backs for the scenario screen's snapshot and for tests.
+    int32_t GetMessageId() const { return mMessageId; }
+    int32_t GetNameNo() const { return mNameNo; }
+    int32_t GetShownNameNo() const { return mShownNameNo; }
+    int32_t GetPlayPos() const { return mPlayPos; }
+    const PutRecord* GetPutList() const { return mpPut; }
+    int32_t GetAutoTimer() const { return mAutoTimer; }
+    int32_t GetWaitClock() const { return mWaitClock; }
+    int32_t GetPageState() const { return mPageState; }
+    int32_t GetScrollOffset() const { return mScrollOffset; }
+    // The motion's current slide offset and alpha (0..255).
+    int32_t GetMotionOffset() const { return mOffset; }
+    int32_t GetMotionAlpha() const { return static_cast<int32_t>(mColor >> 24); }
+    // Characters of the current run drawn so far.
+    int32_t GetDrawnCount() const { return mDrawn; }
+    const CDIBImage* GetTextImage() const { return mpTextImage[mCurText]; }
+    // The drawn places of the window, the name plate and the wait mark (zero-sized when not drawn).
+    const DIBVERTEX& GetWndVertex() const { return mWndVertex; }
+    const DIBVERTEX& GetNameVertex() const { return mNameVertex; }
+    const DIBVERTEX& GetWaitVertex() const { return mWaitVertex; }
+
+    // The backlog stand-in: it holds nothing, so the buttons stay as a
+    // window without a backlog has them.
+    void PushBLBuffer(int32_t first, int32_t count);
+    void AddBLBuffer();
+    void UpdateEnableBLUpDownBtn();
+    void UpdateEnableQLoadBtn();
+
 protected:
+    // The text engine (DIBMesWnd_text.cpp).
+    void MoveText();
+    bool OnClickWait();
+    void MovePutWord();
+    void MovePutClick();
+    void MovePutPage();
+    void MovePutClear();
+    int32_t CalcAutoTime(int32_t pos) const;
+    bool IsRead();
+    // The buttons (DIBMesWnd.cpp).
+    bool DispatchButtons();
+    void OnClickSKIPBTN();
+    void OnClickAUTOBTN();
+    void OnClickVOICEBTN() {}
+    void ReadBackSkipAuto();
+    // The pictures (DIBMesWnd_draw.cpp).
+    void UpdateTextImage(int32_t first, int32_t count, bool clear);
+    void UpdateWndImage(bool full);
+    void ClearText(bool both);
+    static void ClearImage(CDIBImage* image);
+    bool PrepareBlock(int32_t size);
+    void MoveWaitAnime();
+    void UpdateMotion();
+    void UpdateWndImageVB();
+    void UpdataNameVB();
+    void MarkRedraw();
+    void DrawAll(CDIBImage* target);
+    int32_t MotionStep() const;
+
     CMesTextBuffer mText;
     CDIBImage* mpWndImage = nullptr;
+    CDIBImage* mpTextImage[2] = {};
+    CDIBImage* mpBlock = nullptr;  // one character's block while it is drawn and baked
+    CDIBSprite* mpParts = nullptr;
+    CDIBSprite* mpName = nullptr;
+    CDIBSprite* mpGlyph = nullptr;
+    int32_t mCurText = 0;
+    int32_t mBtnPos[MesWndSetup::kButtons][2] = {};
+
+    OutItem* mpItems = nullptr;  // kOutItems
+    int32_t mItemCount = 0;
+    int32_t mOutNameNo = -1;
+    char mOutVoiceName[256] = {};
+    PutRecord* mpPut = nullptr;  // kPutRecords
+    int32_t mPlayPos = 0;
+    int32_t mMessageId = -1;
+    int32_t mNameNo = -1;
+    int32_t mShownNameNo = -1;
     bool mSkip = false;
     bool mAuto = false;
     bool mButtonsLive = false;
     bool mShown = true;
     bool mWaitIconShown = false;
     bool mClicked = false;
+    bool mContinue = false;
+    bool mLaidOut = false;
+    bool mReturnedFromSave = false;
+    bool mLogging = false;
+    int32_t mMode = 0;
+    int32_t mAutoTimer = 0;
+    int32_t mWaitClock = 0;
+    int32_t mProgress = 0, mTarget = 0, mDrawn = 0;
+    int32_t mPageState = 0, mPageClock = 0, mScrollOffset = 0;
     char mVoiceName[256] = {};
+
+    // This frame's input, read once at the start of Move. An advance (Enter
+    // or a left click) ends at most one wait: the wait that takes it clears it.
+    bool mAdvance = false;
+    bool mCtrl = false;
+    bool mShift = false;
+
+    // The motion and the drawn places.
+    int32_t mOffset = 0;
+    uint32_t mColor = 0x00FFFFFFu;
+    DIBVERTEX mWndVertex = {};
+    DIBVERTEX mNameVertex = {};
+    DIBVERTEX mWaitVertex = {};
+    // The places marked last frame: they are marked again, so that what was
+    // drawn there is repainted after the window hid or the mark went away.
+    DIBVERTEX mMarked[3] = {};
+    int32_t mMarkedCount = 0;
+    bool mDrawnLast = false;
+    // The blocks drawn since the window image was last brought up to date.
+    CRegion mFresh;
+    // The font selected on the block image (face index, size, weight).
+    int32_t mFontKey[3] = {-1, 0, 0};
+    bool mFontOk = false;
 };
