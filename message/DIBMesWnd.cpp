@@ -143,6 +143,8 @@ const MesWndSetup& CDIBMesWnd::Setup() { return Tables(); }
 
 void CDIBMesWnd::ResetSetup() { SetDefaults(Tables()); }
 
+MesWndSetup& CDIBMesWnd::EditSetup() { return Tables(); }
+
 CDIBMesWnd::CDIBMesWnd(CBaseGame* parent) : CDIBBaseWnd(parent) {}
 
 CDIBMesWnd::~CDIBMesWnd() { CDIBMesWnd::Release(); }

@@ -75,6 +75,8 @@ public:
     static const MesWndSetup& Setup();
     // Puts the built-in defaults back (tests; a new game directory).
     static void ResetSetup();
+    // The layout to change before Initialize (tests, tools).
+    static MesWndSetup& EditSetup();
 
     explicit CDIBMesWnd(CBaseGame* parent);
     ~CDIBMesWnd() override;
