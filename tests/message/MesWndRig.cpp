@@ -107,8 +107,8 @@ Rig::~Rig() {
     platform::SetSystem(nullptr);
 }
 
-bool Rig::Start() {
-    wnd = std::make_unique<CDIBMesWnd>(nullptr);
+bool Rig::Start(CDIBMesWnd* window) {
+    wnd.reset(window ? window : new CDIBMesWnd(nullptr));
     if (!wnd->Initialize()) return false;
     wnd->Close(false);
     wnd->SetAllCtrlInput(true);

@@ -33,9 +33,10 @@ public:
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
 
-    // Makes and initialises the window as the scenario screen does: closed
-    // at once, its controls enabled, its buttons live; then one frame.
-    bool Start();
+    // Makes and initialises the window (or `window`, which the rig then
+    // owns) as the scenario screen does: closed at once, its controls
+    // enabled, its buttons live; then one frame.
+    bool Start(CDIBMesWnd* window = nullptr);
     // Opens the window at once and lets the motion end.
     void OpenNow();
     // One 30 ms frame: the clock, the input poll, the window's Move.
