@@ -483,6 +483,46 @@ TEST_F(MesWnd, APageEndScrollsTheOldPageAway) {
     EXPECT_TRUE(W().IsWaitIconShown()) << "the next page shows at once at speed 255";
 }
 
+// A size that cannot be rasterised, or one above the text image's height, draws nothing.
+TEST_F(MesWnd, FontSizesOutsideTheTextImageDrawNothing) {
+    for (int32_t size : {0, -3, 110, 5000}) {
+        W().TextBuffer().Settings().fontSize = size;
+        rig.Hold(Key::Ctrl, true);
+        rig.Message(Kana(2));
+        rig.RunToEnd();
+        rig.Hold(Key::Ctrl, false);
+        EXPECT_FALSE(W().IsEnd()) << size;
+        EXPECT_EQ(TextAlphaPixels(), 0) << size;
+    }
+}
+
+// A text area reaching past the window base: the blocks read the base only
+// inside cell 0 and write only inside the text image.
+TEST(MesWndClip, BlocksStayInsideTheBaseAndTheTextImage) {
+    mesrig::Rig rig;
+    MesWndSetup& s = CDIBMesWnd::EditSetup();
+    s.textArea[0] = 700;
+    s.textArea[2] = 900;
+    s.textArea[1] = 100;
+    s.textArea[3] = 160;
+    ASSERT_TRUE(rig.Start());
+    rig.OpenNow();
+    rig.save.Config().textSpeed = 255;
+    rig.Message(Kana(8));
+    rig.Frame();
+    const CDIBImage* text = rig.Wnd().GetTextImage();
+    ASSERT_EQ(text->GetWidth(), 201);
+    int32_t inside = 0;
+    for (int32_t y = 0; y < text->GetHeight(); ++y) {
+        for (int32_t x = 0; x < text->GetWidth(); ++x) {
+            const bool opaque = (text->At(x, y) >> 24) != 0;
+            if (opaque && (x >= mesrig::kBaseW - 700 || y >= mesrig::kBaseH - 100)) ADD_FAILURE() << x << "," << y;
+            inside += opaque;
+        }
+    }
+    EXPECT_GT(inside, 0);
+}
+
 TEST_F(MesWnd, VoiceNamesAreCutAtACharacter) {
     const std::string name = Kana(150);
     rig.Message(Kana(2), -1, -1, name.c_str());
