@@ -347,48 +347,41 @@ void CDIBMesWnd::ReadBackSkipAuto() {
     if (autoBtn) mAuto = autoBtn->IsCheck();
 }
 
+void CDIBMesWnd::SetExclusive(int32_t id, bool on) {
+    CDIBCheckCtrl* self = Check(*this, id);
+    CDIBCheckCtrl* other = Check(*this, id == kMesSKIP ? kMesAUTO : kMesSKIP);
+    if (!self || !other) {
+        // Before the buttons exist the flags stand alone.
+        bool& mine = id == kMesSKIP ? mSkip : mAuto;
+        bool& theirs = id == kMesSKIP ? mAuto : mSkip;
+        mine = on;
+        if (on) theirs = false;
+        return;
+    }
+    self->SetCheck(on);
+    if (on) other->SetCheck(false);
+    ReadBackSkipAuto();
+}
+
 void CDIBMesWnd::OnClickSKIPBTN() {
     PK_TRACE();
-    CDIBCheckCtrl* skip = Check(*this, kMesSKIP);
-    CDIBCheckCtrl* autoBtn = Check(*this, kMesAUTO);
-    if (skip && autoBtn && skip->IsCheck()) autoBtn->SetCheck(false);
-    ReadBackSkipAuto();
+    // The check has toggled itself already.
+    if (CDIBCheckCtrl* skip = Check(*this, kMesSKIP)) SetExclusive(kMesSKIP, skip->IsCheck());
 }
 
 void CDIBMesWnd::OnClickAUTOBTN() {
     PK_TRACE();
-    CDIBCheckCtrl* skip = Check(*this, kMesSKIP);
-    CDIBCheckCtrl* autoBtn = Check(*this, kMesAUTO);
-    if (skip && autoBtn && autoBtn->IsCheck()) skip->SetCheck(false);
-    ReadBackSkipAuto();
+    if (CDIBCheckCtrl* autoBtn = Check(*this, kMesAUTO)) SetExclusive(kMesAUTO, autoBtn->IsCheck());
 }
 
 void CDIBMesWnd::SetMesSkip(bool on) {
     PK_TRACE();
-    CDIBCheckCtrl* skip = Check(*this, kMesSKIP);
-    CDIBCheckCtrl* autoBtn = Check(*this, kMesAUTO);
-    if (!skip || !autoBtn) {
-        mSkip = on;
-        if (on) mAuto = false;
-        return;
-    }
-    skip->SetCheck(on);
-    if (on) autoBtn->SetCheck(false);
-    ReadBackSkipAuto();
+    SetExclusive(kMesSKIP, on);
 }
 
 void CDIBMesWnd::SetMesAuto(bool on) {
     PK_TRACE();
-    CDIBCheckCtrl* skip = Check(*this, kMesSKIP);
-    CDIBCheckCtrl* autoBtn = Check(*this, kMesAUTO);
-    if (!skip || !autoBtn) {
-        mAuto = on;
-        if (on) mSkip = false;
-        return;
-    }
-    autoBtn->SetCheck(on);
-    if (on) skip->SetCheck(false);
-    ReadBackSkipAuto();
+    SetExclusive(kMesAUTO, on);
 }
 
 bool CDIBMesWnd::IsForcusInAll() const { return mShown && CDIBBaseWnd::IsForcusInAll(); }

@@ -168,6 +168,8 @@ protected:
     void OnClickAUTOBTN();
     void OnClickVOICEBTN() {}
     void ReadBackSkipAuto();
+    // Checks SKIP or AUTO (`id`) as `on`; checking one unchecks the other.
+    void SetExclusive(int32_t id, bool on);
     // The pictures (DIBMesWnd_draw.cpp).
     void UpdateTextImage(int32_t first, int32_t count, bool clear);
     void UpdateWndImage(bool full);
