@@ -347,6 +347,57 @@ TEST_F(MesWnd, TheOpeningMotionSlidesAndFadesAndOpensEmpty) {
     EXPECT_NE(TextArea(), text);
 }
 
+// Only the window's motion follows the effect speed: 0 is half speed, and
+// values above 3 count as 3; NoneEffect ends it at once.
+TEST_F(MesWnd, TheMotionStepFollowsTheEffectSpeed) {
+    const struct {
+        int32_t frameSpeed;
+        bool noneEffect;
+        int32_t elapsed;
+    } table[] = {{0, false, 15}, {-4, false, 15}, {1, false, 30}, {2, false, 60}, {3, false, 90}, {7, false, 90},
+                 {1, true, 500}};
+    for (const auto& t : table) {
+        rig.save.ConfigExt().frameSpeed = t.frameSpeed;
+        rig.save.ConfigExt().noneEffect = t.noneEffect;
+        W().Open(true);
+        rig.Frame();
+        EXPECT_EQ(W().GetElapsed(), t.elapsed) << t.frameSpeed << " " << t.noneEffect;
+    }
+}
+
+// s = speed x 100 / 255 characters a second, at least 10, counted in tenths.
+TEST_F(MesWnd, TextSpeedTable) {
+    const struct {
+        int32_t speed, frame, drawn;
+    } table[] = {{0, 4, 0}, {0, 5, 1}, {25, 5, 1}, {128, 5, 6}, {254, 2, 2}, {254, 3, 5}};
+    for (const auto& t : table) {
+        Config().textSpeed = t.speed;
+        rig.Message(Kana(60));
+        rig.Frames(t.frame);
+        EXPECT_EQ(W().GetDrawnCount(), t.drawn) << t.speed << " frame " << t.frame;
+        rig.Hold(Key::Ctrl, true);
+        rig.RunToEnd();
+        rig.Hold(Key::Ctrl, false);
+    }
+}
+
+TEST_F(MesWnd, DrawPaintsTheWindowOnlyWhileShown) {
+    const MesWndSetup& s = CDIBMesWnd::Setup();
+    CDIBImage target;
+    ASSERT_TRUE(target.Create(800, 600));
+    target.FillFull(0xFF000000u);
+    W().Draw(&target);
+    const uint32_t drawn = target.At(s.wndPos[0] + 400, s.wndPos[1] + 125);
+    EXPECT_NE(drawn, 0xFF000000u);
+    EXPECT_EQ(target.At(s.wndPos[0] - 1, s.wndPos[1] + 125), 0xFF000000u);
+    rig.Tap(Key::RButton);
+    rig.Frame();
+    ASSERT_FALSE(W().IsShown());
+    target.FillFull(0xFF000000u);
+    W().Blt(&target);
+    EXPECT_EQ(target.At(s.wndPos[0] + 400, s.wndPos[1] + 125), 0xFF000000u);
+}
+
 TEST_F(MesWnd, AClickFinishesTheMotion) {
     W().Close(true);
     rig.Frame();

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <vector>
 
+#include <unistd.h>
+
 #include "graphics/sprite/DIBSprite.h"
 
 namespace mesrig {
@@ -75,7 +77,8 @@ std::string HitMap() {
 Rig::Rig() : sys(platform::HeadlessOptions{}) {
     platform::SetSystem(&sys);
     CDIBMesWnd::ResetSetup();
-    dir = (std::filesystem::temp_directory_path() / ("pk_meswnd_" + std::to_string(reinterpret_cast<uintptr_t>(this))))
+    dir = (std::filesystem::temp_directory_path() / ("pk_meswnd_" + std::to_string(::getpid()) + "_" +
+                                                        std::to_string(reinterpret_cast<uintptr_t>(this))))
               .string();
     std::filesystem::create_directories(dir + "/DATA");
     std::ofstream(dir + "/DATA/GAME_C.BMP", std::ios::binary) << HitMap();
