@@ -19,5 +19,10 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    // The time of one benchmark, 0 when it did not run.
+    double Time(const std::string& name) const {
+        auto it = times.find(name);
+        return it == times.end() ? 0.0 : it->second;
+    }
     std::map<std::string, double> times;
 };

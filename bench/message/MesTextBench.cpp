@@ -132,10 +132,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto get = [&](const char* name) {
-        auto it = reporter.times.find(name);
-        return it == reporter.times.end() ? 0.0 : it->second;
-    };
+    auto get = [&reporter](const char* name) { return reporter.Time(name); };
     const double ours = get("BM_Convert");
     std::printf("\nOne message of %zu bytes of real prose:\n", Message().size());
     if (ours > 0) std::printf("  %-48s %7.2f us   (goal < 20 us)\n", "Convert (layout with kinsoku)", ours * 1e6);

@@ -116,10 +116,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto get = [&](const char* name) {
-        auto it = reporter.times.find(name);
-        return it == reporter.times.end() ? 0.0 : it->second;
-    };
+    auto get = [&reporter](const char* name) { return reporter.Time(name); };
     const double ours = get("BM_UpdateTextImage"), theirs = get("BM_DrawStringOneCall");
     std::printf("\nA full page of %d characters:\n", kPage);
     if (ours > 0 && theirs > 0) {
