@@ -271,13 +271,13 @@ bool DrawButton(CDIBImage& img, const Button& b, int32_t y, std::vector<MgdCell>
             look.top = Lerp(look.top, {160, 118, 44, look.top.a}, 0.55);
             look.bottom = Lerp(look.bottom, {110, 76, 26, look.bottom.a}, 0.55);
         }
-        Panel(img, x, top + look.shift, b.w, b.h, b.radius, look.top, look.bottom, look.border);
-        ok = b.face(img, x, top, b.w, b.h, look, on) && ok;
+        Panel(img, x, top + look.shift, b.w, b.h - 1, b.radius, look.top, look.bottom, look.border);
+        ok = b.face(img, x, top, b.w, b.h - 1, look, on) && ok;
         MgdCell& c = cells[static_cast<size_t>(b.firstCell + s)];
         c.x = static_cast<int16_t>(x);
         c.y = static_cast<int16_t>(top);
         c.width = static_cast<int16_t>(b.w);
-        c.height = static_cast<int16_t>(b.h + 1);  // the pressed face sinks into the last row
+        c.height = static_cast<int16_t>(b.h);
     }
     return ok;
 }
@@ -330,23 +330,25 @@ bool WriteMgd(const std::string& path, const CDIBImage& img, const std::vector<M
 }
 
 // The buttons by control id, as GAME_P draws them and GAME_C maps them:
-// screen place and size. LOAD stands beside SAVE, as the demo's MESWND says.
+// screen place and the size of every cell (the face is a pixel shorter, so
+// that a pressed button can sink). LOAD stands beside SAVE, as the demo's
+// MESWND says.
 struct Place {
     int32_t x, y, w, h;
 };
 const Place kPlaces[12] = {
-    {180, 429, 88, 34},  // VOICE, beside the name plate
-    {640, 441, 24, 22},  // BLPREV
-    {666, 441, 24, 22},  // BLNEXT
-    {701, 451, 42, 18},  // QSAVE
-    {749, 451, 42, 18},  // QLOAD
-    {701, 472, 42, 18},  // SAVE
-    {749, 472, 42, 18},  // LOAD
-    {701, 493, 90, 18},  // SKIP
-    {701, 514, 90, 18},  // AUTO
-    {701, 535, 90, 18},  // SYSTEM
-    {701, 556, 90, 18},  // TOTITLE
-    {701, 577, 90, 18},  // EXIT
+    {180, 429, 88, 35},  // VOICE, beside the name plate
+    {640, 441, 24, 23},  // BLPREV
+    {666, 441, 24, 23},  // BLNEXT
+    {701, 451, 42, 19},  // QSAVE
+    {749, 451, 42, 19},  // QLOAD
+    {701, 472, 42, 19},  // SAVE
+    {749, 472, 42, 19},  // LOAD
+    {701, 493, 90, 19},  // SKIP
+    {701, 514, 90, 19},  // AUTO
+    {701, 535, 90, 19},  // SYSTEM
+    {701, 556, 90, 19},  // TOTITLE
+    {701, 577, 90, 19},  // EXIT
 };
 
 constexpr int32_t kWaitCell = 67, kLoadCell = 68, kPartsCells = 73;
