@@ -36,6 +36,8 @@ public:
     int32_t GetKind() const { return mKind; }
     int32_t GetElapsed() const { return mElapsed; }
     int32_t GetDuration() const { return mDuration; }
+    // The mask dissolve's mixed image or the wipe's stretched shape; null for other kinds.
+    const CDIBImage* GetWorkImage() const { return mpWork; }
 
     // Record layout of the mask dissolve and the shape wipe (byte offsets after the kind).
     static constexpr int32_t kVariantOffset = 4;
