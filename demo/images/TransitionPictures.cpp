@@ -5,7 +5,7 @@
 //   MASK_LR       a left-to-right gradient (the right edge dissolves first)
 //   MASK_RADIAL   a radial gradient, bright in the middle (the centre first)
 //   MASK_CLOUD    a soft cloud of value noise
-//   SHAPE_CIRCLE  a white disc, large enough that the wipe's last frame covers the screen
+//   SHAPE_CIRCLE  a white circle on the screen's shape, so that the wipe's last frame covers the screen
 //   SHAPE_STAR    a white five-pointed star
 
 #include <algorithm>
@@ -58,9 +58,10 @@ double CloudRaw(int32_t x, int32_t y) {
     return 0.5 * Noise(x, y, 160, 1) + 0.3 * Noise(x, y, 70, 2) + 0.2 * Noise(x, y, 25, 3);
 }
 
+// The circle drawn on the screen's shape (the ellipse inscribed in the
+// picture): one and a half times its size reaches past the screen's corners.
 double Circle(int32_t x, int32_t y) {
-    // One and a half times 336 reaches past the screen's corners (500 from the middle).
-    return std::hypot(x + 0.5 - kW / 2.0, y + 0.5 - kH / 2.0) < 336 ? 255 : 0;
+    return std::hypot((x + 0.5 - kW / 2.0) / (kW / 2.0), (y + 0.5 - kH / 2.0) / (kH / 2.0)) < 1 ? 255 : 0;
 }
 
 // Inside a five-pointed star of outer radius 290 and inner radius 120, pointing up.
