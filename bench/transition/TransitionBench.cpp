@@ -153,11 +153,5 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::RegisterBenchmark("pixman_crossfade", PixmanCrossFade);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintTable(reporter.times, blit::Active().name);
-    benchmark::Shutdown();
-    return 0;
+    return RunWithRatios(argc, argv, [](const std::map<std::string, double>& t) { PrintTable(t, blit::Active().name); });
 }

@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/sprite/MgdFormat.h"
-#include "platform/Files.h"
+#include "demo/images/PictureFile.h"
 
 namespace {
 
@@ -79,25 +78,7 @@ double Star(int32_t x, int32_t y) {
 }
 
 bool Write(const std::string& dir, const char* name, const std::function<uint32_t(int32_t, int32_t)>& pixel) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(kW) * kH);
-    for (int32_t y = 0; y < kH; ++y) {
-        for (int32_t x = 0; x < kW; ++x) pixels[static_cast<size_t>(y) * kW + x] = pixel(x, y);
-    }
-    MgdCell cell;
-    cell.width = kW;
-    cell.height = kH;
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (!BuildMgd(kMgdSGD, kW, kH, pixels.data(), {cell}, 4, bytes, why)) {
-        std::fprintf(stderr, "transition pictures: %s: %s\n", name, why.c_str());
-        return false;
-    }
-    const std::string path = dir + "/" + name + ".MGD";
-    if (!platform::WriteFileAtomic(path, bytes.data(), bytes.size())) {
-        std::fprintf(stderr, "transition pictures: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    return demo::WritePicture("transition pictures", dir, name, kW, kH, pixel);
 }
 
 }  // namespace
