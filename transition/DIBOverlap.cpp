@@ -40,10 +40,6 @@ const CDIBOverlap::KindOps& CDIBOverlap::Ops(int32_t kind) {
 void CDIBOverlap::Release() {
     PK_TRACE();
     if (mKind >= kEffectBlt && mKind <= kEffectBlur) (this->*Ops(mKind).release)();
-    // Whatever a kind left behind goes too, so that no kind data outlives its kind.
-    FreePicture(mpMask);
-    delete mpWork;
-    mpWork = nullptr;
     mVariant = 0;
     mSoftWidth = 0;
     mWeights.clear();
