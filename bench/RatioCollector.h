@@ -26,3 +26,16 @@ public:
     }
     std::map<std::string, double> times;
 };
+
+// The whole run of a benchmark program: the benchmarks registered so far,
+// reported through a collector, then `table` with the collected times.
+template <typename Table>
+int RunWithRatios(int argc, char** argv, Table&& table) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioCollector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    table(reporter.times);
+    benchmark::Shutdown();
+    return 0;
+}

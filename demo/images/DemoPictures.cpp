@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/sprite/MgdFormat.h"
-#include "platform/Files.h"
+#include "demo/images/PictureFile.h"
 
 namespace {
 
@@ -59,25 +58,7 @@ uint32_t Figure(int32_t x, int32_t y, double hue) {
 
 bool Write(const std::string& dir, const char* name, int32_t width, int32_t height,
            const std::function<uint32_t(int32_t, int32_t)>& pixel) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = pixel(x, y);
-    }
-    MgdCell cell;
-    cell.width = static_cast<int16_t>(width);
-    cell.height = static_cast<int16_t>(height);
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (!BuildMgd(kMgdSGD, width, height, pixels.data(), {cell}, 4, bytes, why)) {
-        std::fprintf(stderr, "demo pictures: %s: %s\n", name, why.c_str());
-        return false;
-    }
-    const std::string path = dir + "/" + name + ".MGD";
-    if (!platform::WriteFileAtomic(path, bytes.data(), bytes.size())) {
-        std::fprintf(stderr, "demo pictures: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    return demo::WritePicture("demo pictures", dir, name, width, height, pixel);
 }
 
 }  // namespace

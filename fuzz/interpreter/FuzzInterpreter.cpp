@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/MainWindow.h"
+#include "fuzz/interpreter/FuzzTransitions.h"
 #include "harness/GameHarness.h"
 #include "interpreter/DIBSnrBaseScreen.h"
 #include "scenario/SnrBuffer.h"
@@ -20,7 +21,7 @@ bool StartEngine() {
     static CGameHarness* game = nullptr;
     if (game) return gpMainWindow != nullptr;
     game = new CGameHarness;
-    if (!game->Initialize() || !game->Start()) return false;
+    if (!game->Initialize() || !AddTransitionPictures(*game) || !game->Start()) return false;
     std::atexit([] {
         delete game;
         game = nullptr;
@@ -36,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SnrStartParam start;
     if (!screen.Initialize(start)) return 0;
     if (!screen.GetBuffer()->ReadData("FUZZ", data, size, gpMainWindow->GetTitle())) return 0;
-    for (int32_t frame = 0; frame < kFrames && !screen.IsHalted(); ++frame) screen.Move();
+    for (int32_t frame = 0; frame < kFrames && !screen.IsHalted(); ++frame) {
+        screen.Move();
+        DrawTransitionFrame(screen);
+    }
     return 0;
 }

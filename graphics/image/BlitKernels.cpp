@@ -47,6 +47,31 @@ void SampleBlendRow(const Source& src, const SampleSpan& span, uint32_t* d, int3
     BlendSkipRow(d, scratch, n, color);
 }
 
+void FadeRow(uint32_t* d, const uint32_t* from, const uint32_t* to, int32_t n, uint32_t a) {
+    for (int32_t i = 0; i < n; ++i) d[i] = pixel::Fade(from[i], to[i], a);
+}
+
+void DissolveRow(uint32_t* d, const uint32_t* from, const uint32_t* to, const uint32_t* mask, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) d[i] = pixel::Dissolve(from[i], to[i], pixel::MaskValue(mask[i]));
+}
+
+void SoftRow(uint32_t* d, const uint32_t* from, const uint32_t* to, const uint32_t* mask, int32_t n,
+             const int32_t* weights) {
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t c = weights[pixel::MaskValue(mask[i])];
+        d[i] = c <= 0 ? from[i] : pixel::Dissolve(from[i], to[i], static_cast<uint32_t>(c));
+    }
+}
+
+void ThresholdRow(uint32_t* d, const uint32_t* from, const uint32_t* to, const uint32_t* mask, int32_t n,
+                  uint32_t limit) {
+    for (int32_t i = 0; i < n; ++i) d[i] = pixel::MaskValue(mask[i]) < limit ? from[i] : to[i];
+}
+
+void PickRow(uint32_t* d, const uint32_t* set, const uint32_t* clear, const uint32_t* key, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) d[i] = (key[i] & 0xFF) != 0 ? set[i] : clear[i];
+}
+
 }  // namespace ref
 
 void SampleSplit(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n, InteriorSampler interior) {
@@ -74,8 +99,9 @@ void SampleBlendSplit(const Source& src, const SampleSpan& span, uint32_t* d, in
 
 namespace {
 
-const Kernels kReference = {"reference",    ref::BlendRow,  ref::BlendSkipRow,
-                            ref::FastRow,   ref::SampleRow, ref::SampleBlendRow};
+const Kernels kReference = {"reference",      ref::BlendRow,  ref::BlendSkipRow,  ref::FastRow,
+                            ref::SampleRow,   ref::SampleBlendRow, ref::FadeRow, ref::DissolveRow,
+                            ref::SoftRow,     ref::ThresholdRow, ref::PickRow};
 
 // Chosen on first use; atomic because movie frames may be drawn from a media thread.
 std::atomic<const Kernels*> gActive{nullptr};

@@ -43,6 +43,22 @@ struct Kernels {
     // the set can; `scratch` has room for n pixels.
     void (*sampleBlendRow)(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,
                            uint32_t* scratch);
+
+    // The transitions' rows write every one of the n pixels of d from the
+    // same places of the other rows.
+    // Fade pixel of from and to at weight a (0..254).
+    void (*fadeRow)(uint32_t* d, const uint32_t* from, const uint32_t* to, int32_t n, uint32_t a);
+    // Dissolve pixel at the weight of each mask pixel's value.
+    void (*dissolveRow)(uint32_t* d, const uint32_t* from, const uint32_t* to, const uint32_t* mask, int32_t n);
+    // Dissolve pixel at the weight weights[m] (at most 255) of each mask
+    // value m; where the weight is 0 or less, the from pixel as it is.
+    void (*softRow)(uint32_t* d, const uint32_t* from, const uint32_t* to, const uint32_t* mask, int32_t n,
+                    const int32_t* weights);
+    // The from pixel where the mask value is below `limit`, else the to pixel.
+    void (*thresholdRow)(uint32_t* d, const uint32_t* from, const uint32_t* to, const uint32_t* mask, int32_t n,
+                         uint32_t limit);
+    // The `set` pixel where the key pixel's first byte is not 0, else the `clear` pixel.
+    void (*pickRow)(uint32_t* d, const uint32_t* set, const uint32_t* clear, const uint32_t* key, int32_t n);
 };
 
 // The plain reference set, always present.

@@ -41,6 +41,13 @@ void FastRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color);
 void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n);
 void SampleBlendRow(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,
                     uint32_t* scratch);
+void FadeRow(uint32_t* d, const uint32_t* from, const uint32_t* to, int32_t n, uint32_t a);
+void DissolveRow(uint32_t* d, const uint32_t* from, const uint32_t* to, const uint32_t* mask, int32_t n);
+void SoftRow(uint32_t* d, const uint32_t* from, const uint32_t* to, const uint32_t* mask, int32_t n,
+             const int32_t* weights);
+void ThresholdRow(uint32_t* d, const uint32_t* from, const uint32_t* to, const uint32_t* mask, int32_t n,
+                  uint32_t limit);
+void PickRow(uint32_t* d, const uint32_t* set, const uint32_t* clear, const uint32_t* key, int32_t n);
 }  // namespace ref
 
 }  // namespace blit

@@ -205,11 +205,111 @@ void SampleBlendRow(const Source& src, const SampleSpan& span, uint32_t* d, int3
                      color == 0xFFFFFFFFu ? SampleBlendInterior<true> : SampleBlendInterior<false>, BlendSkipRow);
 }
 
+// --- Transitions: the SSE2 set's arithmetic on eight pixels -----------------------
+
+PK_AVX2 inline __m256i Opaque() { return _mm256_set1_epi32(static_cast<int>(0xFF000000u)); }
+// mask ? a : b, lane by lane.
+PK_AVX2 inline __m256i Select(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
+
+PK_AVX2 inline __m256i Weigh8(__m256i x16, __m256i wx, __m256i y16, __m256i wy) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(x16, wx), _mm256_mullo_epi16(y16, wy)), 8);
+}
+
+PK_AVX2 inline __m256i Mix255(__m256i f16, __m256i t16, __m256i c16) {
+    const __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(t16, c16),
+                                       _mm256_mullo_epi16(f16, _mm256_sub_epi16(_mm256_set1_epi16(255), c16)));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+// Eight pixels' Dissolve; the unpacks work within each 128-bit half, so wlo
+// holds the weights of pixels 0, 1, 4, 5 and whi those of 2, 3, 6, 7.
+PK_AVX2 inline __m256i Dissolve8(__m256i f, __m256i t, __m256i wlo, __m256i whi) {
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i lo = Mix255(_mm256_unpacklo_epi8(f, z), _mm256_unpacklo_epi8(t, z), wlo);
+    const __m256i hi = Mix255(_mm256_unpackhi_epi8(f, z), _mm256_unpackhi_epi8(t, z), whi);
+    return _mm256_or_si256(_mm256_packus_epi16(lo, hi), Opaque());
+}
+
+PK_AVX2 void FadeRow(uint32_t* d, const uint32_t* from, const uint32_t* to, int32_t n, uint32_t a) {
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i wt = _mm256_set1_epi16(static_cast<int16_t>(a));
+    const __m256i wf = _mm256_set1_epi16(static_cast<int16_t>(255 - a));
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i f = Load(from + i), t = Load(to + i);
+        const __m256i lo = Weigh8(_mm256_unpacklo_epi8(f, z), wf, _mm256_unpacklo_epi8(t, z), wt);
+        const __m256i hi = Weigh8(_mm256_unpackhi_epi8(f, z), wf, _mm256_unpackhi_epi8(t, z), wt);
+        Store(d + i, _mm256_or_si256(_mm256_packus_epi16(lo, hi), Opaque()));
+    }
+    ref::FadeRow(d + i, from + i, to + i, n - i, a);
+}
+
+PK_AVX2 void DissolveRow(uint32_t* d, const uint32_t* from, const uint32_t* to, const uint32_t* mask, int32_t n) {
+    const __m256i z = _mm256_setzero_si256();
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i m = Load(mask + i);
+        const __m256i wlo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(_mm256_unpacklo_epi8(m, z), 0), 0);
+        const __m256i whi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(_mm256_unpackhi_epi8(m, z), 0), 0);
+        Store(d + i, Dissolve8(Load(from + i), Load(to + i), wlo, whi));
+    }
+    ref::DissolveRow(d + i, from + i, to + i, mask + i, n - i);
+}
+
+PK_AVX2 void SoftRow(uint32_t* d, const uint32_t* from, const uint32_t* to, const uint32_t* mask, int32_t n,
+                     const int32_t* weights) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        alignas(32) int32_t c[8];
+        int32_t any = 0;
+        for (int k = 0; k < 8; ++k) {
+            c[k] = weights[mask[i + k] & 0xFF];
+            any |= c[k] > 0;
+        }
+        const __m256i f = Load(from + i);
+        if (!any) {
+            Store(d + i, f);
+            continue;
+        }
+        const __m256i cv = _mm256_load_si256(reinterpret_cast<const __m256i*>(c));
+        const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(1), cv);
+        const __m256i words = _mm256_andnot_si256(keep, cv);
+        const __m256i pairs = _mm256_packs_epi32(words, words);
+        const __m256i twice = _mm256_unpacklo_epi16(pairs, pairs);
+        const __m256i r = Dissolve8(f, Load(to + i), _mm256_unpacklo_epi32(twice, twice),
+                                    _mm256_unpackhi_epi32(twice, twice));
+        Store(d + i, Select(keep, f, r));
+    }
+    ref::SoftRow(d + i, from + i, to + i, mask + i, n - i, weights);
+}
+
+PK_AVX2 void ThresholdRow(uint32_t* d, const uint32_t* from, const uint32_t* to, const uint32_t* mask, int32_t n,
+                          uint32_t limit) {
+    const __m256i lim = _mm256_set1_epi32(static_cast<int>(limit)), low = _mm256_set1_epi32(0xFF);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i below = _mm256_cmpgt_epi32(lim, _mm256_and_si256(Load(mask + i), low));
+        Store(d + i, Select(below, Load(from + i), Load(to + i)));
+    }
+    ref::ThresholdRow(d + i, from + i, to + i, mask + i, n - i, limit);
+}
+
+PK_AVX2 void PickRow(uint32_t* d, const uint32_t* set, const uint32_t* clear, const uint32_t* key, int32_t n) {
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i zero = _mm256_cmpeq_epi32(_mm256_and_si256(Load(key + i), low), _mm256_setzero_si256());
+        Store(d + i, Select(zero, Load(clear + i), Load(set + i)));
+    }
+    ref::PickRow(d + i, set + i, clear + i, key + i, n - i);
+}
+
 }  // namespace
 
 const Kernels* Avx2Kernels() {
     if (!__builtin_cpu_supports("avx2")) return nullptr;
-    static const Kernels kAvx2 = {"avx2", BlendRow, BlendSkipRow, FastRow, SampleRow, SampleBlendRow};
+    static const Kernels kAvx2 = {"avx2",  BlendRow,    BlendSkipRow, FastRow,      SampleRow, SampleBlendRow,
+                                  FadeRow, DissolveRow, SoftRow,      ThresholdRow, PickRow};
     return &kAvx2;
 }
 

@@ -158,7 +158,101 @@ void SampleBlendRow(const Source& src, const SampleSpan& span, uint32_t* d, int3
     BlendSkipRow(d, scratch, n, color);
 }
 
-const Kernels kSse2 = {"sse2", BlendRow, BlendSkipRow, FastRow, SampleRow, SampleBlendRow};
+// --- Transitions ---------------------------------------------------------------
+
+inline __m128i Opaque() { return _mm_set1_epi32(static_cast<int>(0xFF000000u)); }
+
+// (x × wx + y × wy) >> 8 in 16-bit lanes, where wx + wy = 255: the sum never exceeds 255 × 255.
+inline __m128i Weigh8(__m128i x16, __m128i wx, __m128i y16, __m128i wy) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x16, wx), _mm_mullo_epi16(y16, wy)), 8);
+}
+
+// (to × c + from × (255 − c)) / 255 in 16-bit lanes; x / 255 = (x + 1 + (x >> 8)) >> 8 for x ≤ 65025.
+inline __m128i Mix255(__m128i f16, __m128i t16, __m128i c16) {
+    const __m128i x =
+        _mm_add_epi16(_mm_mullo_epi16(t16, c16), _mm_mullo_epi16(f16, _mm_sub_epi16(_mm_set1_epi16(255), c16)));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Four pixels' Dissolve at the 16-bit weights of the two low (wlo) and two high (whi) pixels.
+inline __m128i Dissolve4(__m128i f, __m128i t, __m128i wlo, __m128i whi) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i lo = Mix255(_mm_unpacklo_epi8(f, z), _mm_unpacklo_epi8(t, z), wlo);
+    const __m128i hi = Mix255(_mm_unpackhi_epi8(f, z), _mm_unpackhi_epi8(t, z), whi);
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), Opaque());
+}
+
+void FadeRow(uint32_t* d, const uint32_t* from, const uint32_t* to, int32_t n, uint32_t a) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i wt = _mm_set1_epi16(static_cast<int16_t>(a)), wf = _mm_set1_epi16(static_cast<int16_t>(255 - a));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i f = Load(from + i), t = Load(to + i);
+        const __m128i lo = Weigh8(_mm_unpacklo_epi8(f, z), wf, _mm_unpacklo_epi8(t, z), wt);
+        const __m128i hi = Weigh8(_mm_unpackhi_epi8(f, z), wf, _mm_unpackhi_epi8(t, z), wt);
+        Store(d + i, _mm_or_si128(_mm_packus_epi16(lo, hi), Opaque()));
+    }
+    ref::FadeRow(d + i, from + i, to + i, n - i, a);
+}
+
+void DissolveRow(uint32_t* d, const uint32_t* from, const uint32_t* to, const uint32_t* mask, int32_t n) {
+    const __m128i z = _mm_setzero_si128();
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i m = Load(mask + i);
+        // Each pixel's blue lane spread over its four lanes.
+        const __m128i wlo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_unpacklo_epi8(m, z), 0), 0);
+        const __m128i whi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_unpackhi_epi8(m, z), 0), 0);
+        Store(d + i, Dissolve4(Load(from + i), Load(to + i), wlo, whi));
+    }
+    ref::DissolveRow(d + i, from + i, to + i, mask + i, n - i);
+}
+
+void SoftRow(uint32_t* d, const uint32_t* from, const uint32_t* to, const uint32_t* mask, int32_t n,
+             const int32_t* weights) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        int32_t c[4];
+        for (int k = 0; k < 4; ++k) c[k] = weights[mask[i + k] & 0xFF];
+        const __m128i f = Load(from + i);
+        if (c[0] <= 0 && c[1] <= 0 && c[2] <= 0 && c[3] <= 0) {
+            Store(d + i, f);
+            continue;
+        }
+        const __m128i cv = _mm_setr_epi32(c[0], c[1], c[2], c[3]);
+        const __m128i keep = _mm_cmplt_epi32(cv, _mm_set1_epi32(1));
+        const __m128i words = _mm_andnot_si128(keep, cv);  // weights of 0 or less as 0
+        const __m128i pairs = _mm_packs_epi32(words, words);
+        const __m128i twice = _mm_unpacklo_epi16(pairs, pairs);
+        const __m128i r = Dissolve4(f, Load(to + i), _mm_unpacklo_epi32(twice, twice), _mm_unpackhi_epi32(twice, twice));
+        Store(d + i, Select(keep, f, r));
+    }
+    ref::SoftRow(d + i, from + i, to + i, mask + i, n - i, weights);
+}
+
+void ThresholdRow(uint32_t* d, const uint32_t* from, const uint32_t* to, const uint32_t* mask, int32_t n,
+                  uint32_t limit) {
+    const __m128i lim = _mm_set1_epi32(static_cast<int>(limit)), low = _mm_set1_epi32(0xFF);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i below = _mm_cmplt_epi32(_mm_and_si128(Load(mask + i), low), lim);
+        Store(d + i, Select(below, Load(from + i), Load(to + i)));
+    }
+    ref::ThresholdRow(d + i, from + i, to + i, mask + i, n - i, limit);
+}
+
+void PickRow(uint32_t* d, const uint32_t* set, const uint32_t* clear, const uint32_t* key, int32_t n) {
+    const __m128i low = _mm_set1_epi32(0xFF);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i zero = _mm_cmpeq_epi32(_mm_and_si128(Load(key + i), low), _mm_setzero_si128());
+        Store(d + i, Select(zero, Load(clear + i), Load(set + i)));
+    }
+    ref::PickRow(d + i, set + i, clear + i, key + i, n - i);
+}
+
+const Kernels kSse2 = {"sse2",   BlendRow,    BlendSkipRow, FastRow,      SampleRow, SampleBlendRow,
+                       FadeRow,  DissolveRow, SoftRow,      ThresholdRow, PickRow};
 
 }  // namespace
 

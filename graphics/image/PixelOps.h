@@ -117,4 +117,32 @@ constexpr uint32_t Touch(uint32_t d, uint32_t c) {
     return out;
 }
 
+// --- Transitions ---------------------------------------------------------------
+
+// Fade (packed): from and to mixed at weight a (0..254), opaque. White
+// against white therefore reads 254 at a = 0.
+constexpr uint32_t Fade(uint32_t from, uint32_t to, uint32_t a) {
+    uint32_t out = 0xFF000000u;
+    for (int k = 0; k < 3; ++k) out |= ((Ch(from, k * 8) * (255 - a) + Ch(to, k * 8) * a) >> 8) << (k * 8);
+    return out;
+}
+
+// Dissolve (exact): from and to mixed at weight c (0..255), opaque; the
+// mask dissolve's work image (c = the mask value) and its soft edge.
+constexpr uint32_t Dissolve(uint32_t from, uint32_t to, uint32_t c) {
+    uint32_t out = 0xFF000000u;
+    for (int k = 0; k < 3; ++k) out |= ((Ch(to, k * 8) * c + Ch(from, k * 8) * (255 - c)) / 255) << (k * 8);
+    return out;
+}
+
+// The mask value of a mask pixel: its first byte (blue).
+constexpr uint32_t MaskValue(uint32_t mask) { return mask & 0xFF; }
+
+// The soft edge's weight for mask value m at progress b (0..w + 255) and
+// width w (1..255): 0 or less keeps the from pixel, otherwise at most 255.
+constexpr int32_t SoftEdge(uint32_t m, int32_t b, int32_t w) {
+    const int32_t c = (static_cast<int32_t>(m) + b - 255) * 255 / w;
+    return c > 255 ? 255 : c;
+}
+
 }  // namespace pixel

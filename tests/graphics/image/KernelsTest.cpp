@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -125,6 +126,54 @@ TEST(Kernels, RowTailsMatchTheReference) {
                         ASSERT_EQ(a, b) << k->name << " kernel " << which << " colour " << std::hex << colour
                                         << std::dec << " offset " << offset << " length " << n;
                     }
+                }
+            }
+        }
+    }
+}
+
+// The transitions' rows at every length up to 40 and every offset, over the
+// value table, at the weights and limits where the formulas turn.
+TEST(Kernels, TransitionRowsMatchTheReference) {
+    std::vector<uint32_t> from(64), to(64), mask(64), d0(64);
+    for (int i = 0; i < 64; ++i) {
+        from[i] = Combination(i, 1, 6);
+        to[i] = Combination(i, 2, 7);
+        mask[i] = Combination(i, 3, 8);
+        d0[i] = Combination(i, 4, 9);
+    }
+    // Soft-edge weight tables: all below 0, all 255, and a ramp through 0.
+    std::vector<int32_t> none(256, -3), full(256, 255), ramp(256);
+    for (int m = 0; m < 256; ++m) ramp[m] = std::min(m * 2 - 200, 255);
+    const blit::Kernels& ref = blit::Reference();
+    for (const blit::Kernels* k : blit::Available()) {
+        for (int offset = 0; offset < 8; ++offset) {
+            for (int n = 0; n <= 40; ++n) {
+                auto check = [&](const char* what, uint32_t value, auto run) {
+                    std::vector<uint32_t> a = d0, b = d0;
+                    run(ref, a.data());
+                    run(*k, b.data());
+                    ASSERT_EQ(a, b) << k->name << " " << what << " " << value << " offset " << offset << " length "
+                                    << n;
+                };
+                const uint32_t* f = from.data() + offset;
+                const uint32_t* t = to.data() + offset;
+                const uint32_t* m = mask.data() + offset;
+                for (uint32_t a : kValues) {
+                    if (a == 255) continue;  // the fade's weights run 0..254
+                    check("fade", a, [&](const blit::Kernels& s, uint32_t* d) { s.fadeRow(d + offset, f, t, n, a); });
+                }
+                for (uint32_t limit : kValues) {
+                    check("threshold", limit,
+                          [&](const blit::Kernels& s, uint32_t* d) { s.thresholdRow(d + offset, f, t, m, n, limit); });
+                }
+                check("dissolve", 0, [&](const blit::Kernels& s, uint32_t* d) { s.dissolveRow(d + offset, f, t, m, n); });
+                check("pick", 0, [&](const blit::Kernels& s, uint32_t* d) { s.pickRow(d + offset, f, t, m, n); });
+                const std::vector<int32_t>* tables[] = {&none, &full, &ramp};
+                for (uint32_t i = 0; i < 3; ++i) {
+                    check("soft", i, [&](const blit::Kernels& s, uint32_t* d) {
+                        s.softRow(d + offset, f, t, m, n, tables[i]->data());
+                    });
                 }
             }
         }

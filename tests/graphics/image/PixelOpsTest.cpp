@@ -57,6 +57,12 @@ TEST(PixelOps, WorkedValues) {
         {"glyph level 16", pixel::Glyph(0xFF000000, 0xFFFFFFFF, pixel::CoverageAlpha(16)), 0xFF7F7F7F},
         {"glyph ignores colour alpha", pixel::Glyph(0x00000000, 0x00FFFFFF, pixel::CoverageAlpha(64)), 0xFFFFFFFF},
         {"touch", pixel::Touch(0xFFFFFFFF, 0x80FF0000), 0xFFFE7E7E},
+        // Fade shifts by 8: white stays 254 at a = 0; a = 7 from white to black gives 247, opaque.
+        {"fade white at 0", pixel::Fade(0xFFFFFFFF, 0x00FFFFFF, 0), 0xFFFEFEFE},
+        {"fade to black at 7", pixel::Fade(0x80FFFFFF, 0xFF000000, 7), 0xFFF7F7F7},
+        // Dissolve divides by 255: (100 × 128 + 200 × 127) / 255 = 149; full weight gives the to colours.
+        {"dissolve 128", pixel::Dissolve(0x00C8C8C8, 0x00646464, 128), 0xFF959595},
+        {"dissolve 255", pixel::Dissolve(0x00C8C8C8, 0x10646464, 255), 0xFF646464},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.got, c.want) << c.what << std::hex << ": got 0x" << c.got << ", want 0x" << c.want;
@@ -83,6 +89,15 @@ TEST(PixelOps, BilinearEqualsFactoredForm) {
             ASSERT_EQ(pixel::Bilinear(p00, p01, p10, p11, fx, fy), want) << fx << "," << fy;
         }
     }
+}
+
+// The soft edge's weight: below 0 before the edge reaches m, capped at 255 behind it.
+TEST(PixelOps, SoftEdgeWeights) {
+    EXPECT_EQ(pixel::SoftEdge(0, 255, 255), 0);
+    EXPECT_EQ(pixel::SoftEdge(0, 382, 255), 127);
+    EXPECT_LT(pixel::SoftEdge(0, 15, 255), 0);
+    EXPECT_EQ(pixel::SoftEdge(255, 100, 10), 255);
+    EXPECT_EQ(pixel::SoftEdge(200, 60, 10), 127);  // (200 + 60 − 255) × 255 / 10
 }
 
 }  // namespace
