@@ -302,11 +302,16 @@ void AudioMixer::Mix(int16_t* out, int32_t frames, bool waitServiced) {
         for (int32_t i = 0; i < frames * 2; ++i) {
             out[i] = static_cast<int16_t>(std::clamp(mAcc[static_cast<size_t>(i)], -32768, 32767));
         }
+        // Posted under the device's lock, so that no buffer (and no player's
+        // events) goes away between the mixing and the post.
+        for (const Posted& p : mPosted) {
+            if (!p.events->Post(p.k)) ++mUnderruns;
+        }
     }
-    // Outside the device's lock: a worker refilling its buffer takes it.
-    for (const Posted& p : mPosted) {
-        if (!p.events->Post(p.k)) ++mUnderruns;
-        if (waitServiced) p.events->WaitServiced(p.k);
+    // Waiting happens outside the lock: the worker refilling its buffer takes it.
+    // Only the headless device waits, on the thread that alone destroys buffers.
+    if (waitServiced) {
+        for (const Posted& p : mPosted) p.events->WaitServiced(p.k);
     }
 }
 
