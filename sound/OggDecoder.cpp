@@ -57,6 +57,9 @@ bool COggDecoder::Open(const uint8_t* data, size_t size) {
     }
     mChannels = format.channels;
     mRate = format.rate;
+    // Opening a chained file leaves the reader past its first link; from
+    // the start every link is read in order.
+    ov_raw_seek(&mFile, 0);
     mLink = 0;
     mPassBytes = 0;
     return true;

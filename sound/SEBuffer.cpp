@@ -48,35 +48,35 @@ const CSEBuffer::Channel* CSEBuffer::Get(int32_t channel) const {
     return const_cast<CSEBuffer*>(this)->Get(channel);
 }
 
+bool CSEBuffer::OggDecode(const uint8_t* data, size_t size, int32_t& channels, int32_t& rate,
+                          std::vector<uint8_t>& pcm) {
+    pcm.clear();
+    COggDecoder decoder;
+    if (!decoder.Open(data, size)) return false;
+    // The stated length sizes the buffer; a tiny file can claim any length.
+    const int64_t total = decoder.PcmTotal();
+    if (total <= 0 || total > kOggMaxPcmBytes / decoder.BlockAlign()) return false;
+    channels = decoder.Channels();
+    rate = decoder.Rate();
+    pcm.assign(static_cast<size_t>(total * decoder.BlockAlign()), 0);
+    uint32_t written = 0;
+    // The end of the data leaves the rest silent; an error discards the sound.
+    if (decoder.Fill(pcm.data(), static_cast<uint32_t>(pcm.size()), false, written) == COggDecoder::EResult::Failed) {
+        pcm.clear();
+        return false;
+    }
+    return true;
+}
+
 bool CSEBuffer::Decode(const char* name, Entry& entry) {
     std::vector<uint8_t> data;
     if (!mpArchive || !mpArchive->ReadEntry(name, data)) return false;
-    COggDecoder decoder;
-    if (!decoder.Open(data.data(), data.size())) return false;
-    // The stated length decides the buffer; a tiny file can claim any length.
-    const int64_t total = decoder.PcmTotal();
-    const int64_t bytes = total * decoder.BlockAlign();
-    if (total <= 0 || bytes > kOggMaxPcmBytes) return false;
+    int32_t channels = 0, rate = 0;
+    std::vector<uint8_t> pcm;
+    if (!OggDecode(data.data(), data.size(), channels, rate, pcm)) return false;
     CDSoundBuffer* buffer = nullptr;
-    if (!mpDevice->MakeSoundBuffer(&buffer, decoder.Channels(), decoder.Rate(), static_cast<uint32_t>(bytes))) {
-        return false;
-    }
-    std::vector<uint8_t> chunk(64 * 1024);
-    uint32_t offset = 0;
-    const uint32_t size = buffer->GetSize();
-    while (offset < size) {
-        const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(chunk.size()), size - offset);
-        uint32_t written = 0;
-        const COggDecoder::EResult r = decoder.Fill(chunk.data(), n, false, written);
-        if (r == COggDecoder::EResult::Failed) {
-            mpDevice->ReleaseSoundBuffer(buffer);
-            return false;
-        }
-        buffer->Write(offset, chunk.data(), n);
-        offset += n;
-        // The rest of a fresh buffer is silence already.
-        if (r == COggDecoder::EResult::Ended) break;
-    }
+    if (!mpDevice->MakeSoundBuffer(&buffer, channels, rate, static_cast<uint32_t>(pcm.size()))) return false;
+    buffer->Write(0, pcm.data(), static_cast<uint32_t>(pcm.size()));
     entry.buffer = buffer;
     entry.refs = 0;
     std::snprintf(entry.name, sizeof entry.name, "%s", name);

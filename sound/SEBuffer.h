@@ -4,7 +4,9 @@
 // buffer on its own channel (1..256), with its own level, loop, fades and
 // pause. Unused decoded sounds live about ten seconds.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CDSound;
 class CDSoundBuffer;
@@ -56,6 +58,11 @@ public:
     int32_t FindCache(const char* name) const;
     int32_t GetCacheRefs(int32_t entry) const;
     int32_t GetCacheCount() const;
+    // Decodes a whole Ogg Vorbis file into 16-bit little-endian PCM of its own
+    // format. False for anything that is not a usable file, for a stated
+    // length of 0 or below or past the limit, and on a decoding error.
+    static bool OggDecode(const uint8_t* data, size_t size, int32_t& channels, int32_t& rate,
+                          std::vector<uint8_t>& pcm);
     // The device volume the channel's buffer was last given.
     int32_t GetBufferVolume(int32_t channel) const;
 
