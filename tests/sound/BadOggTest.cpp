@@ -34,7 +34,9 @@ protected:
         AddFile("SE", "X.OGG", bytes);
         AddFile("BGM", "X.OGG", bytes);
         const int32_t ch = se.Read("X");
-        if (seReads != kEither) EXPECT_EQ(ch != 0, seReads != 0) << label;
+        if (seReads != kEither) {
+            EXPECT_EQ(ch != 0, seReads != 0) << label;
+        }
         se.Free(ch);
         se.Release();
         ASSERT_TRUE(se.Initialize(&device, &seArchive));
