@@ -245,10 +245,21 @@ void AudioMixer::MixBuffer(AudioBuffer& b, int32_t* acc, int32_t frames) {
                 int64_t w[4];
                 Weights(static_cast<int64_t>((cursor >> 16) & 0xFFFF), w);
                 l = r = 0;
-                for (int32_t j = 0; j < 4; ++j) {
-                    const int64_t sl = Sample(pcm, f - 1 + j, total, channels, 0, loop);
-                    l += w[j] * sl;
-                    r += w[j] * (channels == 2 ? Sample(pcm, f - 1 + j, total, channels, 1, loop) : sl);
+                if (f >= 1 && f + 2 < total) {
+                    // Away from the ends: the four points are plain neighbours.
+                    const int16_t* p = pcm + (f - 1) * channels;
+                    if (channels == 2) {
+                        l = w[0] * p[0] + w[1] * p[2] + w[2] * p[4] + w[3] * p[6];
+                        r = w[0] * p[1] + w[1] * p[3] + w[2] * p[5] + w[3] * p[7];
+                    } else {
+                        l = r = w[0] * p[0] + w[1] * p[1] + w[2] * p[2] + w[3] * p[3];
+                    }
+                } else {
+                    for (int32_t j = 0; j < 4; ++j) {
+                        const int64_t sl = Sample(pcm, f - 1 + j, total, channels, 0, loop);
+                        l += w[j] * sl;
+                        r += w[j] * (channels == 2 ? Sample(pcm, f - 1 + j, total, channels, 1, loop) : sl);
+                    }
                 }
             }
             acc[2 * i] += static_cast<int32_t>((l * gain + (int64_t{1} << 31)) >> 32);
