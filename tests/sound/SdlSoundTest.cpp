@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -114,6 +116,32 @@ TEST_F(SdlSound, ADriverThatDoesNotExistGivesTheNullDevice) {
         se.Move(20);
     }
     EXPECT_FALSE(se.IsPlay(ch)) << "a one-shot ends at real-time pace";
+}
+
+TEST_F(SdlSound, ADeviceThatDisappearsGivesWayToTheNullDevice) {
+    Start("dummy");
+    ASSERT_STREQ(device.GetKind(), "sdl");
+    auto* sdl = dynamic_cast<platform::SdlAudioDevice*>(sys->OpenAudio("x"));
+    ASSERT_NE(sdl, nullptr);
+    ASSERT_TRUE(WriteFile(dir.File("SE/BEEP.OGG"), OggOf(Tone(4410, 1, 22050), 1, 22050)));
+    ASSERT_TRUE(se.Initialize(&device, &seArchive));
+    const int32_t ch = se.Read("BEEP");
+    se.Play(ch, 0, false);
+    // The desktop says the output went away, as SDL reports it among the window's events.
+    SDL_Event e{};
+    e.type = SDL_AUDIODEVICEREMOVED;
+    e.adevice.which = sdl->Id();
+    e.adevice.iscapture = 0;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    platform::Event ev;
+    while (sys->PollEvent(ev)) {
+    }
+    EXPECT_STREQ(device.GetKind(), "null");
+    for (int i = 0; i < 100 && se.IsPlay(ch); ++i) {
+        Sleep(20);
+        se.Move(20);
+    }
+    EXPECT_FALSE(se.IsPlay(ch)) << "the sound plays on to its end, unheard";
 }
 
 }  // namespace
