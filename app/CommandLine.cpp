@@ -26,6 +26,7 @@ constexpr const char kUsage[] =
     "  --frames N         close after frame N\n"
     "  --input FILE       scripted input (headless runs)\n"
     "  --shot F:FILE.png  save the window's picture after frame F (repeatable)\n"
+    "  --audio-out FILE.wav  write the mixed sound of a headless run as a WAV file\n"
     "  --help, --version\n";
 
 bool ParseInt64(const char* text, int64_t& value) {
@@ -89,6 +90,8 @@ bool ParseCommandLine(int argc, char** argv, CAppOptions& options, int& exitCode
             if (!platform::Utf8ToSjis(v, options.scenario)) return fail("--scenario: the name has no Shift-JIS form");
         } else if (arg == "--user-dir") {
             if (!value(options.userDir) || options.userDir.empty()) return fail("--user-dir needs a directory");
+        } else if (arg == "--audio-out") {
+            if (!value(options.audioOut) || options.audioOut.empty()) return fail("--audio-out needs a WAV file");
         } else if (arg == "--monitor") {
             if (!value(options.monitor) || options.monitor.empty()) return fail("--monitor needs a library file");
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -98,5 +101,9 @@ bool ParseCommandLine(int argc, char** argv, CAppOptions& options, int& exitCode
             options.gameDir = arg;
         }
     }
+    // Only a headless run has a mixer whose output can be written as it was made.
+    if (!options.audioOut.empty() && !options.headless) return fail("--audio-out needs --headless");
+    // Only a headless run has a mixer whose output can be written as it was made.
+    if (!options.audioOut.empty() && !options.headless) return fail("--audio-out needs --headless");
     return true;
 }

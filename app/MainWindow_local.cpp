@@ -21,6 +21,8 @@
 #include "screens/saveload/SaveLoadSetup.h"
 #include "save/SaveData.h"
 #include "sound/BGMBuffer.h"
+#include "sound/DSound.h"
+#include "sound/SEBuffer.h"
 #include "transition/EffectParam.h"
 #include "ui/DIBBaseScreen.h"
 
@@ -103,8 +105,25 @@ bool CMainWindowLocal::Create() {
     mpInput = new CInput;
     if (!mpInput->Initialize(mpFileJoin[kArcDATA])) return false;
 
+    // Sound: the device (without one the players stay silent), the sound
+    // effects with the system sounds, then the music.
+    mpDSound = new CDSound;
+    if (!mpDSound->Initialize(44100, 2, 16)) {
+        delete mpDSound;
+        mpDSound = nullptr;
+    }
+    mpSEBuffer = new CSEBuffer;
+    if (!mpSEBuffer->Initialize(mpDSound, mpFileJoin[kArcSE])) return false;
+    mpSEBuffer->SetMute(!config.seOn);
+    mpSEBuffer->SetVolume(config.seVolume);
+    if (mpSaveData->ConfigExt().systemSE) {
+        for (int32_t i = 0; i < 3; ++i) {
+            const std::string& name = mGameConfig.systemSE[i];
+            mSysSE[i] = name.empty() ? 0 : mpSEBuffer->Read(name.c_str());
+        }
+    }
     mpBGMBuffer = new CBGMBuffer;
-    if (!mpBGMBuffer->Initialize(mpFileJoin[kArcBGM])) return false;
+    if (!mpBGMBuffer->Initialize(mpDSound, mpFileJoin[kArcBGM])) return false;
     mpBGMBuffer->SetMute(!config.bgmOn);
     mpBGMBuffer->SetVolume(config.bgmVolume);
 
@@ -202,6 +221,8 @@ void CMainWindowLocal::RunFrame(int32_t step, const FrameStage* stage) {
         mpSaveData->Config().fullScreen = mFullScreenNow;
     } else {
         mpScreenBuffer->BeginFrame(mFrame.step);
+        mpSEBuffer->Move(mFrame.step);
+        mpBGMBuffer->SetSmallVolume(mpSaveData->ConfigExt().bgmSmallVolume);
         mpBGMBuffer->Move(mFrame);
         if (mRunning) {
             if (stage) stage->move();
@@ -228,6 +249,7 @@ void CMainWindowLocal::PauseGame(bool pause) {
     } else {
         if (--mPauseCount > 0) return;
     }
+    if (mpSEBuffer) mpSEBuffer->SetPause(pause);
     if (mpBGMBuffer) mpBGMBuffer->SetPause(pause);
     mPaused = pause;
     if (platform::System* sys = platform::GetSystem()) mLastFrameTime = sys->Milliseconds();
@@ -237,7 +259,8 @@ void CMainWindowLocal::PlaySysSE(int32_t index) {
     PK_TRACE();
     if (index < 0 || index > 2) return;
     ++mSysSERequests[index];
-    if (mSysSE[index] == 0) return;
+    if (mSysSE[index] == 0 || !mpSEBuffer) return;
+    mpSEBuffer->Play(mSysSE[index], 0, false);
 }
 
 bool CMainWindowLocal::SetCursorList(int32_t index, const char* file) {
@@ -296,6 +319,16 @@ void CMainWindowLocal::OnDestroy() {
     mpSaveData = nullptr;
     delete mpBGMBuffer;
     mpBGMBuffer = nullptr;
+    if (mpSEBuffer) {
+        for (int32_t& id : mSysSE) {
+            mpSEBuffer->Free(id);
+            id = 0;
+        }
+    }
+    delete mpSEBuffer;
+    mpSEBuffer = nullptr;
+    delete mpDSound;
+    mpDSound = nullptr;
     delete mpInput;
     mpInput = nullptr;
     delete mpScreenBuffer;
@@ -357,6 +390,7 @@ void CMainWindowLocal::OnActivate(bool active, bool minimized) {
         }
         if (mpScreenBuffer) mpScreenBuffer->AddDirtyAll();
         if (!mpSaveData || !mpSaveData->ConfigExt().nonePause) {
+            if (mpSEBuffer) mpSEBuffer->SetPause(!activity);
             if (mpBGMBuffer) mpBGMBuffer->SetPause(!activity);
         }
     }

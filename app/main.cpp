@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     if (options.headless) {
         platform::HeadlessOptions headless;
         headless.inputScript = options.inputScript;
+        headless.audioOut = options.audioOut;
         system = platform::CreateHeadlessSystem(headless, error);
     } else {
         system = platform::CreateSdlSystem(error);

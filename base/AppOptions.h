@@ -20,4 +20,5 @@ struct CAppOptions {
     uint32_t seed = 0;
     std::string scenario;       // --scenario NAME (Shift-JIS)
     std::string monitor;        // --monitor FILE
+    std::string audioOut;       // --audio-out FILE.wav (headless runs)
 };

@@ -206,6 +206,14 @@ protected:
     bool JumpParam(const char* label, int32_t index);
     // The phase counter of commands that run over several frames.
     int32_t& Phase() { return mPhase; }
+    // The player hurries: Enter or the left button pressed this frame, Ctrl
+    // held, the message window skipping, or effects turned off. Every wait gives way.
+    bool Hurry() const;
+    // A waiting command: advances when `done` (phase back to 0), else stays; the run stops either way.
+    void FinishWait(bool done);
+    // Parameter `index` as an SE slot (0..255) and the channel it holds (0:
+    // empty); false after the parameter error box naming it.
+    bool SEChannelParam(const char* label, int32_t index, int32_t& slot, int32_t& channel);
 
     SnrStartParam mStart;
     CDIBSnrVVram* mpVVram = nullptr;
@@ -224,4 +232,6 @@ protected:
     // The current command's table entry: found when the command is dispatched,
     // or when first asked for after FetchParams alone.
     const snr::SnrCommandInfo* mpCommand = nullptr;
+    // The channel SEPLAY of a name waits on.
+    int32_t mSEChannel = 0;
 };

@@ -12,6 +12,8 @@
 
 namespace platform {
 
+class AudioDevice;
+
 // A rectangle with exclusive right and bottom edges.
 struct Rect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -142,6 +144,13 @@ public:
                                  BoxKind kind) = 0;
     // How many error boxes were shown so far.
     virtual int32_t ErrorBoxCount() const = 0;
+
+    // --- Sound -------------------------------------------------------------
+    // Opens the sound device, its stream named `streamNameUtf8` where the
+    // desktop lists sound streams. Never null: without a usable device the
+    // null device runs. The system owns it; it stays valid until CloseAudio.
+    virtual AudioDevice* OpenAudio(const std::string& streamNameUtf8) = 0;
+    virtual void CloseAudio() = 0;
 };
 
 // The system the engine runs on. Set once by the program's entry before the
@@ -153,9 +162,11 @@ struct HeadlessOptions {
     std::string inputScript;  // path of the scripted input, empty for none
     int32_t desktopWidth = 1920;
     int32_t desktopHeight = 1080;
+    std::string audioOut;     // WAV file that receives every mixed block, empty for none
 };
 
-// Returns null (with a reason) when the input script cannot be read or parsed.
+// Returns null (with a reason) when the input script cannot be read or
+// parsed, or the audio record cannot be created.
 std::unique_ptr<System> CreateHeadlessSystem(const HeadlessOptions& options, std::string& error);
 // The real window. Returns null (with a reason) when no display can be opened.
 std::unique_ptr<System> CreateSdlSystem(std::string& error);

@@ -16,7 +16,7 @@ test_packages="
   libpixman-1-dev
   xvfb xauth
   ffmpeg vorbis-tools
-  libsixel-examples sound-theme-freedesktop
+  libsixel-examples sound-theme-freedesktop hannah-data
   debian-faq-ja libicu-dev
 "
 

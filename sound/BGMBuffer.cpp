@@ -1,81 +1,52 @@
 #include "sound/BGMBuffer.h"
 
-#include <vorbis/vorbisfile.h>
-
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "base/FrameRecord.h"
 #include "base/Trace.h"
 #include "platform/Sjis.h"
 #include "resources/FileJoin.h"
+#include "sound/DSound.h"
+#include "sound/StreamBuffer.h"
 
-namespace {
+CBGMBuffer::CBGMBuffer() = default;
 
-struct MemorySource {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-};
+CBGMBuffer::~CBGMBuffer() { Release(); }
 
-size_t ReadMem(void* ptr, size_t size, size_t count, void* src) {
-    auto* m = static_cast<MemorySource*>(src);
-    if (size == 0) return 0;
-    const size_t want = size * count;
-    const size_t n = std::min(want, m->size - m->pos);
-    std::memcpy(ptr, m->data + m->pos, n);
-    m->pos += n;
-    return n / size;
-}
-
-int SeekMem(void* src, ogg_int64_t offset, int whence) {
-    auto* m = static_cast<MemorySource*>(src);
-    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(m->pos)
-                                                               : static_cast<int64_t>(m->size);
-    const int64_t p = base + offset;
-    if (p < 0 || p > static_cast<int64_t>(m->size)) return -1;
-    m->pos = static_cast<size_t>(p);
-    return 0;
-}
-
-long TellMem(void* src) { return static_cast<long>(static_cast<MemorySource*>(src)->pos); }
-
-}  // namespace
-
-bool CBGMBuffer::Initialize(CFileJoin* archive) {
+bool CBGMBuffer::Initialize(CDSound* device, CFileJoin* archive) {
     PK_TRACE();
     Release();
+    mpDevice = device;
     mpArchive = archive;
     mLoop = true;
     mLevel = 255;
-    return true;
+    mDuckedLevel = 255;
+    // Without a device the player stays silent: every Read fails.
+    if (!device) return true;
+    mpStream = std::make_unique<CStreamBuffer>(kRingMs);
+    return mpStream->Initialize(device);
 }
 
 void CBGMBuffer::Release() {
     PK_TRACE();
     Stop(0);
-    mPrepared = false;
-    mName[0] = 0;
+    StreamClose();
+    mpStream.reset();
     mCache.clear();
     mCacheName[0] = 0;
-}
-
-int64_t CBGMBuffer::LengthOf(const std::vector<uint8_t>& data) {
-    if (data.size() < 4 || std::memcmp(data.data(), "OggS", 4) != 0) return -1;
-    MemorySource src{data.data(), data.size(), 0};
-    OggVorbis_File vf;
-    const ov_callbacks cb{ReadMem, SeekMem, nullptr, TellMem};
-    if (ov_open_callbacks(&src, &vf, nullptr, 0, cb) != 0) return -1;
-    const vorbis_info* info = ov_info(&vf, -1);
-    const ogg_int64_t samples = ov_pcm_total(&vf, -1);
-    const int64_t ms = info && info->rate > 0 && samples > 0 ? samples * 1000 / info->rate : 0;
-    ov_clear(&vf);
-    return ms;
+    mpDevice = nullptr;
 }
 
 bool CBGMBuffer::Read(const char* name) {
     PK_TRACE();
+    if (!mpStream || !name) return false;
+    // Stopped at once under the player's lock: no sleep is needed before the decoder changes.
     Stop(0);
-    mPrepared = false;
+    StreamClose();
+    // The current name field holds 255 bytes; a longer name cannot be kept.
+    if (std::strlen(name) >= sizeof mName) return false;
     std::vector<uint8_t> data;
     if (!mCache.empty() && CmpFName(name, mCacheName)) {
         data.swap(mCache);
@@ -84,36 +55,47 @@ bool CBGMBuffer::Read(const char* name) {
     }
     mCache.clear();
     mCacheName[0] = 0;
-    const int64_t length = LengthOf(data);
-    if (length < 0) return false;
-    mLength = length;
-    platform::SjisCopyCut(mName, sizeof mName, name);
-    mPrepared = true;
+    if (!mpStream->Prepare(data)) return false;
+    std::snprintf(mName, sizeof mName, "%s", name);
     return true;
 }
 
 bool CBGMBuffer::Play(int32_t fadeInMs, bool loop) {
     PK_TRACE();
-    if (!mPrepared) return false;
-    mPosition = 0;
+    if (!mpStream) return false;
     mFadeClock = 0;
     mFadeMode = fadeInMs > 0 ? kFadeIn : kFadeNone;
-    mFadeLength = fadeInMs;
-    mPlaying = true;
+    mFadeLength = fadeInMs > 0 ? fadeInMs : 0;
+    mFinishFade = false;
     mLoop = loop;
+    mPaused = false;
     mPauseCount = 0;
+    mPlaying = true;
+    if (!mpStream->Start(loop, GetPureVolume())) {
+        mPlaying = false;
+        mFadeMode = kFadeNone;
+        return false;
+    }
     return true;
 }
 
 void CBGMBuffer::Stop(int32_t fadeOutMs) {
     PK_TRACE();
-    if (!mPlaying) return;
-    if (fadeOutMs > 0 && mPauseCount <= 0) {
+    if (!mpStream || !mpStream->HasBuffer() || !mPlaying) return;
+    if (fadeOutMs > 0 && !mPaused) {
+        // From the level reached: a running fade goes on down from where it is.
+        int64_t clock = 0;
+        if (mFadeMode == kFadeIn && mFadeLength > 0) {
+            clock = int64_t{fadeOutMs} * (mFadeLength - std::min(mFadeClock, mFadeLength)) / mFadeLength;
+        } else if (mFadeMode == kFadeOut && mFadeLength > 0) {
+            clock = int64_t{fadeOutMs} * std::min(mFadeClock, mFadeLength) / mFadeLength;
+        }
         mFadeMode = kFadeOut;
         mFadeLength = fadeOutMs;
-        mFadeClock = 0;
+        mFadeClock = static_cast<int32_t>(clock);
         return;
     }
+    mpStream->StopNow();
     mPlaying = false;
     mFadeMode = kFadeNone;
 }
@@ -135,12 +117,46 @@ bool CBGMBuffer::Cache(const char* name) {
     PK_TRACE();
     mCache.clear();
     mCacheName[0] = 0;
+    if (!name || std::strlen(name) >= sizeof mCacheName) return false;
     if (!mpArchive || !mpArchive->ReadEntry(name, mCache)) {
         mCache.clear();
         return false;
     }
-    platform::SjisCopyCut(mCacheName, sizeof mCacheName, name);
+    std::snprintf(mCacheName, sizeof mCacheName, "%s", name);
     return true;
+}
+
+void CBGMBuffer::SetVolume(int32_t level) {
+    mLevel = std::clamp(level, 0, 255);
+    UpdateVolume();
+}
+
+void CBGMBuffer::SetMute(bool mute) {
+    mMute = mute;
+    UpdateVolume();
+}
+
+int32_t CBGMBuffer::BaseLevel() const { return mSmallVolume ? mDuckedLevel : mLevel; }
+
+int32_t CBGMBuffer::GetPureVolume() const {
+    if (mMute) return SoundAttenuation(0);
+    const int64_t base = BaseLevel();
+    int64_t level = base;
+    if (mFadeMode == kFadeIn && mFadeLength > 0) {
+        level = base * std::min(mFadeClock, mFadeLength) / mFadeLength;
+    } else if (mFadeMode == kFadeOut && mFadeLength > 0) {
+        level = base - base * std::min(mFadeClock, mFadeLength) / mFadeLength;
+    }
+    return SoundAttenuation(static_cast<int32_t>(level));
+}
+
+void CBGMBuffer::UpdateVolume() {
+    if (mpStream && mpStream->HasBuffer() && mPlaying) mpStream->SetVolume(GetPureVolume());
+}
+
+void CBGMBuffer::StreamClose() {
+    if (mpStream) mpStream->Close();
+    mName[0] = 0;
 }
 
 void CBGMBuffer::Move(const FrameRecord& frame) {
@@ -149,30 +165,52 @@ void CBGMBuffer::Move(const FrameRecord& frame) {
         mFadeMode = kFadeNone;
         return;
     }
-    if (mPauseCount > 0) return;
-    // The piece plays in real time whatever the effect speed.
-    mPosition += frame.step;
-    if (!mLoop && mPosition >= mLength) {
+    if (mPaused) return;
+    // The effect step: FrameSpeed's multiple, half below 1, everything at once from 3.
+    const int64_t step = frame.effectStep;
+    if (!mpStream->IsBufferPlaying()) {
         mPlaying = false;
-        mFadeMode = kFadeNone;
-        return;
+        mpStream->MarkStopped();
+    }
+    if (mSmallVolume) {
+        const int64_t amount = mVoiceFlag ? std::min<int64_t>(mDuckAmount + step, 100)
+                                          : std::max<int64_t>(mDuckAmount - step, 0);
+        mDuckAmount = static_cast<int32_t>(amount);
+        const int32_t ducked = mLevel - (mLevel / 2) * mDuckAmount / 100;
+        if (ducked != mDuckedLevel) {
+            mDuckedLevel = ducked;
+            UpdateVolume();
+        }
+    } else if (mDuckedLevel != 0) {
+        UpdateVolume();
+        mDuckedLevel = 0;
     }
     if (mFinishFade) {
         mFadeClock = mFadeLength;
         mFinishFade = false;
     }
     if (mFadeMode == kFadeIn || mFadeMode == kFadeOut) {
+        UpdateVolume();
         if (mFadeClock >= mFadeLength) {
             if (mFadeMode == kFadeOut) Stop(0);
             mFadeMode = kFadeNone;
         } else {
-            mFadeClock = static_cast<int32_t>(
-                std::min<int64_t>(static_cast<int64_t>(mFadeClock) + frame.effectStep, mFadeLength));
+            mFadeClock = static_cast<int32_t>(std::min<int64_t>(mFadeClock + step, mFadeLength));
         }
     }
 }
 
 void CBGMBuffer::SetPause(bool pause) {
-    if (pause) ++mPauseCount;
-    else if (mPauseCount > 0) --mPauseCount;
+    PK_TRACE();
+    if (pause) {
+        if (++mPauseCount != 1 || mPaused) return;
+        mPaused = true;
+        if (mpStream) mpStream->Pause();
+    } else {
+        if (mPauseCount > 0) --mPauseCount;
+        if (mPauseCount != 0 || !mPaused) return;
+        mPaused = false;
+        // Buffers are never lost: the piece goes on from where it stopped.
+        if (mpStream) mpStream->Resume();
+    }
 }

@@ -1,31 +1,38 @@
 #pragma once
-// Background music: one piece at a time, read whole from the "BGM" archive,
-// looping or ending, with fades. This player keeps the music's timing
-// (length, fades, loop) on the frame clock; it produces no samples until the
-// sound device exists, so every caller sees the states a real device gives.
+// Background music: one piece at a time, read whole from the "BGM" archive
+// into memory and streamed through an eight-second ring by its worker,
+// looping over the whole file or ending, with fades, pause, mute, a level,
+// and lowered while a voice plays when the settings ask for it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CDSound;
 class CFileJoin;
+class CStreamBuffer;
 struct FrameRecord;
 
 class CBGMBuffer {
 public:
     enum EFade : int32_t { kFadeNone = 0, kFadeIn = 1, kFadeOut = 2 };
+    // The ring holds this much of the piece.
+    static constexpr int32_t kRingMs = 8000;
 
-    CBGMBuffer() = default;
-    virtual ~CBGMBuffer() { Release(); }
+    CBGMBuffer();
+    virtual ~CBGMBuffer();
     CBGMBuffer(const CBGMBuffer&) = delete;
     CBGMBuffer& operator=(const CBGMBuffer&) = delete;
 
-    bool Initialize(CFileJoin* archive);
+    // Starts the worker on the device; without one the player stays silent.
+    // False when the worker cannot be started.
+    bool Initialize(CDSound* device, CFileJoin* archive);
     void Release();
 
     // Prepares a piece (Ogg Vorbis); does not play it. False when it cannot be read.
     bool Read(const char* name);
-    // Starts the prepared piece from its beginning.
+    // Starts the prepared piece from its beginning; false when nothing is prepared.
     bool Play(int32_t fadeInMs, bool loop);
     // Fades out over `fadeOutMs` (then stops), or stops at once.
     void Stop(int32_t fadeOutMs);
@@ -35,13 +42,22 @@ public:
     static bool CmpFName(const char* a, const char* b);
     // Preloads a piece for the next Read.
     bool Cache(const char* name);
-    // Advances the play position by the frame step and fades by the effect step.
+    // Once per frame: end detection, ducking, finish fade and fades, by the effect step.
     void Move(const FrameRecord& frame);
+    // Nested: only the outermost pause and resume act.
     void SetPause(bool pause);
-    void SetVolume(int32_t level) { mLevel = level; }
-    void SetMute(bool mute) { mMute = mute; }
+    void SetVolume(int32_t level);
+    void SetMute(bool mute);
+    // The configuration's switch that lowers the music while a voice plays.
+    void SetSmallVolume(bool on) { mSmallVolume = on; }
     // A voice is playing (the music is lowered while it plays when the settings ask for it).
     void SetVoiceFlag(bool on) { mVoiceFlag = on; }
+    // Sets the ring's volume from GetPureVolume while the music plays.
+    void UpdateVolume();
+    // The attenuation of the level, ducking, fade and mute of this moment.
+    int32_t GetPureVolume() const;
+    // Frees the piece's bytes and forgets its name.
+    void StreamClose();
 
     bool IsPlaying() const { return mPlaying; }
     int32_t GetFadeMode() const { return mFadeMode; }
@@ -49,26 +65,33 @@ public:
     void SetFinishFade() { mFinishFade = true; }
     const char* GetName() const { return mName; }
     bool IsLoop() const { return mLoop; }
+    bool HasCache() const { return !mCache.empty(); }
+    const char* GetCacheName() const { return mCacheName; }
+    int32_t GetDuckedLevel() const { return mDuckedLevel; }
+    // The streaming core (tests watch the PCM it writes).
+    CStreamBuffer* GetStream() const { return mpStream.get(); }
 
 private:
-    // The piece's length in ms from its Ogg Vorbis headers; -1 when it is not one.
-    static int64_t LengthOf(const std::vector<uint8_t>& data);
+    int32_t BaseLevel() const;
 
+    CDSound* mpDevice = nullptr;
     CFileJoin* mpArchive = nullptr;
+    std::unique_ptr<CStreamBuffer> mpStream;
     char mName[256] = {};
     std::vector<uint8_t> mCache;
     char mCacheName[256] = {};
-    int64_t mLength = 0;    // ms
-    int64_t mPosition = 0;  // ms
-    bool mPrepared = false;
     bool mPlaying = false;
     bool mLoop = true;
+    bool mPaused = false;
     int32_t mPauseCount = 0;
     bool mMute = false;
     int32_t mLevel = 255;
+    int32_t mDuckedLevel = 255;
+    int32_t mDuckAmount = 0;
+    bool mSmallVolume = false;
+    bool mVoiceFlag = false;
     int32_t mFadeMode = kFadeNone;
     int32_t mFadeLength = 0;
     int32_t mFadeClock = 0;
     bool mFinishFade = false;
-    bool mVoiceFlag = false;
 };

@@ -69,7 +69,17 @@ void HeadlessSystem::SetScript(std::vector<ScriptAction> actions) {
     mScriptNext = 0;
 }
 
+void HeadlessSystem::MixAudioBlock() {
+    int16_t block[kAudioBlock * 2];
+    mAudio.Mixer().Mix(block, kAudioBlock, true);
+    ++mAudioBlocks;
+    if (mCapture) mAudioSamples.insert(mAudioSamples.end(), block, block + kAudioBlock * 2);
+    mWav.Append(block, kAudioBlock);
+}
+
 void HeadlessSystem::BeginLoopPass() {
+    // The block of the frame that just ran; the first pass mixes block 0.
+    MixAudioBlock();
     ++mPass;
     mClock += 30;
     while (mScriptNext < mScript.size() && mScript[mScriptNext].frame <= mPass) {
@@ -187,6 +197,10 @@ std::unique_ptr<System> CreateHeadlessSystem(const HeadlessOptions& options, std
         std::vector<ScriptAction> actions;
         if (!ParseInputScript(std::string(data.begin(), data.end()), actions, error)) return nullptr;
         sys->SetScript(std::move(actions));
+    }
+    if (!options.audioOut.empty() && !sys->RecordAudio(options.audioOut)) {
+        error = "cannot create the audio record " + options.audioOut;
+        return nullptr;
     }
     return sys;
 }

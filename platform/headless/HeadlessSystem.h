@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Audio.h"
 #include "platform/System.h"
 #include "platform/WindowImage.h"
 
@@ -43,6 +44,17 @@ public:
     const std::vector<std::string>& Boxes() const { return mBoxes; }
     bool WindowExists() const { return mWindow; }
     int32_t CursorNumber() const { return mCursor; }
+    // The sound device of headless runs: block F (sample frames 1323 × F
+    // to 1323 × F + 1322) is mixed at the start of pass F + 1, after frame
+    // F's OnIdle.
+    AudioDevice& Audio() { return mAudio; }
+    // Keeps every mixed frame (stereo pairs) for tests to read.
+    void CaptureAudio(bool on) { mCapture = on; }
+    const std::vector<int16_t>& AudioSamples() const { return mAudioSamples; }
+    // Starts writing every mixed block to a WAV file; false when it cannot be created.
+    bool RecordAudio(const std::string& path) { return mWav.Open(path); }
+    // Mixes the next block now (tests that drive the device without the loop).
+    void MixAudioBlock();
     // How many presents changed the window image (a real window would have uploaded and shown them).
     int64_t WindowUpdates() const { return mWindowUpdates; }
 
@@ -80,7 +92,22 @@ public:
     BoxResult MessageBox(const std::string& textSjis, const std::string& captionSjis, BoxKind kind) override;
     int32_t ErrorBoxCount() const override { return mErrorBoxes; }
 
+    AudioDevice* OpenAudio(const std::string&) override { return &mAudio; }
+    void CloseAudio() override {}
+
+    static constexpr int32_t kAudioBlock = 1323;
+
 private:
+    class Device final : public AudioDevice {
+    public:
+        const char* Kind() const override { return "headless"; }
+    };
+    Device mAudio;
+    int64_t mAudioBlocks = 0;
+    bool mCapture = false;
+    std::vector<int16_t> mAudioSamples;
+    WavWriter mWav;
+
     HeadlessOptions mOptions;
     uint32_t mClock = 0;
     int64_t mPass = 0;

@@ -5,9 +5,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 
 #include "platform/System.h"
+#include "platform/sdl/SdlAudio.h"
 #include "platform/WindowImage.h"
 #include "platform/Text.h"
 
@@ -18,6 +20,7 @@ namespace {
 class SdlSystem final : public System {
 public:
     ~SdlSystem() override {
+        mAudio.reset();
         DestroyWindow();
         for (SDL_Cursor*& c : mCursors) {
             if (c) SDL_FreeCursor(c);
@@ -157,9 +160,22 @@ public:
         return mWindow && mImage.Capture(pixels, width, height);
     }
 
+    AudioDevice* OpenAudio(const std::string& streamNameUtf8) override {
+        if (!mAudio) {
+            mAudio = std::make_unique<SdlAudioDevice>();
+            mAudio->Open(streamNameUtf8);
+        }
+        return mAudio.get();
+    }
+    void CloseAudio() override { mAudio.reset(); }
+
     bool PollEvent(Event& event) override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_AUDIODEVICEREMOVED && !e.adevice.iscapture && mAudio) {
+                mAudio->OnDeviceRemoved(e.adevice.which);
+                continue;
+            }
             if (Translate(e, event)) return true;
         }
         return false;
@@ -383,6 +399,7 @@ private:
     }
 
     static constexpr int32_t kActivateAppCode = 0x5041;
+    std::unique_ptr<SdlAudioDevice> mAudio;
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mRenderer = nullptr;
     SDL_Texture* mTexture = nullptr;

@@ -49,6 +49,19 @@ TEST(CommandLine, RejectsMistakes) {
     }
 }
 
+TEST(CommandLine, AudioOutIsForHeadlessRunsOnly) {
+    CAppOptions o;
+    int code = -1;
+    ASSERT_TRUE(Parse({"--headless", "--audio-out", "a.wav"}, o, code));
+    EXPECT_EQ(o.audioOut, "a.wav");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--audio-out", "a.wav"},
+                                                                                      {"--headless", "--audio-out"}}) {
+        CAppOptions bad;
+        EXPECT_FALSE(Parse(args, bad, code));
+        EXPECT_EQ(code, 255);
+    }
+}
+
 TEST(CommandLine, HelpAndVersionExitZero) {
     for (const char* arg : {"--help", "--version"}) {
         CAppOptions o;

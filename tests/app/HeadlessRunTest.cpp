@@ -1,6 +1,7 @@
 // The pelkora program run headless, the way scripts and authors run it:
 // its exit statuses, screenshots, frame pacing and monitor calls.
 
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -293,6 +294,26 @@ TEST(HeadlessRun, AScenarioScrambledWithAnotherTitleIsToldFromAMissingOne) {
     const RunResult missing = RunPelkora("--headless --frames 5 --scenario NOTHERE " + Quote(game.Path()));
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err.find("descramble"), std::string::npos) << missing.err;
+}
+
+// --audio-out: every mixed block of the run, 1323 × (N + 1) frames, in a WAV file.
+TEST(HeadlessRun, AudioOutWritesEveryBlock) {
+    Game game;
+    game.Scenario("START", kIdle);
+    pktest::TempDir out;
+    const RunResult r = RunPelkora("--headless --frames 10 --audio-out " + Quote(out.File("a.wav")) + " " + Quote(game.Path()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string wav = pktest::ReadFile(out.File("a.wav"));
+    ASSERT_EQ(wav.size(), 44u + 1323u * 11u * 4u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    uint32_t dataBytes = 0;
+    std::memcpy(&dataBytes, wav.data() + 40, 4);
+    EXPECT_EQ(dataBytes, 1323u * 11u * 4u);
+    const RunResult bad = RunPelkora("--headless --frames 10 --audio-out " + Quote(out.File("no/such/dir/a.wav")) + " " +
+                                     Quote(game.Path()));
+    EXPECT_EQ(bad.status, 255);
+    EXPECT_NE(bad.err.find("cannot create the audio record"), std::string::npos) << bad.err;
 }
 
 }  // namespace
