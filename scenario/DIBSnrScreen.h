@@ -74,6 +74,8 @@ private:
     // set, advance, continue.
     template <class Set>
     void TextSetting(Set set);
+    // The window is showing the message OutStart gave it, or waiting for it to be acknowledged.
+    bool MessageRunning() const;
     // Opens (MWO) or closes (MWC) the window with motion and waits for it.
     void MoveWindow(bool open);
     // A failed resume: the box, then the way out a non-replay END takes.

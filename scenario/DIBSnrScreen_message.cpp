@@ -57,6 +57,12 @@ bool CDIBSnrScreen::MessageIdParam(const char* label, int32_t index, int32_t& id
     return true;
 }
 
+bool CDIBSnrScreen::MessageRunning() const {
+    // The window's end flag is set (with its result) once a message has been
+    // shown and acknowledged, and cleared when the next one starts.
+    return !mpMesWnd->IsEnd();
+}
+
 template <class Set>
 void CDIBSnrScreen::TextSetting(Set set) {
     if (!CheckParams()) return;
@@ -83,7 +89,7 @@ void CDIBSnrScreen::MoveCmdMSG() {
         mContinue = 1;
         return;
     }
-    if (mpMesWnd->IsEnd()) {
+    if (MessageRunning()) {
         mContinue = 0;
         return;
     }
@@ -270,7 +276,7 @@ void CDIBSnrScreen::MoveCmdMESRUN() {
                 mContinue = 0;
             }
         }
-    } else if (mpMesWnd->IsEnd()) {
+    } else if (MessageRunning()) {
         mContinue = 0;
     } else {
         Phase() = 0;

@@ -1,41 +1,65 @@
-// Arbitrary bytes as a scenario file, run by the interpreter for a bounded
-// number of frames inside a headless engine. Nothing the file says may make
-// the engine read or write outside its buffers, hang, or crash.
+// Arbitrary bytes as a scenario file, run by the scenario screen with its
+// message window for a bounded number of frames inside a headless engine,
+// with clicks, and Ctrl held for a while, so that messages type, wait and
+// advance. Nothing the file says may make the engine read or write outside
+// its buffers, hang, or crash.
 
 #include <cstdint>
 #include <cstdlib>
 
 #include "base/MainWindow.h"
+#include "graphics/image/DIBImage.h"
 #include "harness/GameHarness.h"
-#include "interpreter/DIBSnrBaseScreen.h"
+#include "input/Input.h"
+#include "platform/headless/HeadlessSystem.h"
+#include "present/DIBScreenBuffer.h"
+#include "scenario/DIBSnrScreen.h"
 #include "scenario/SnrBuffer.h"
 
 namespace {
 
-constexpr int32_t kFrames = 4;
+constexpr int32_t kFrames = 48;
 
-// One headless engine for the whole run; each input gets a fresh interpreter.
-// The game directory goes when the process ends.
-bool StartEngine() {
+// One headless engine for the whole run (its game has the window's
+// pictures); each input gets a fresh scenario screen. The game directory
+// goes when the process ends.
+CGameHarness* StartEngine() {
     static CGameHarness* game = nullptr;
-    if (game) return gpMainWindow != nullptr;
+    if (game) return gpMainWindow ? game : nullptr;
     game = new CGameHarness;
-    if (!game->Initialize() || !game->Start()) return false;
+    if (!game->Initialize() || !game->Start()) return nullptr;
+    // Past the input's activation delay.
+    game->System().AdvanceClock(1000);
     std::atexit([] {
         delete game;
         game = nullptr;
     });
-    return true;
+    return game;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!StartEngine()) return 0;
-    CDIBSnrBaseScreen screen(nullptr);
+    CGameHarness* game = StartEngine();
+    if (!game) return 0;
+    CDIBSnrScreen screen(nullptr);
     SnrStartParam start;
+    start.name[0] = 'S', start.name[1] = 'T', start.name[2] = 'A', start.name[3] = 'R', start.name[4] = 'T';
     if (!screen.Initialize(start)) return 0;
     if (!screen.GetBuffer()->ReadData("FUZZ", data, size, gpMainWindow->GetTitle())) return 0;
-    for (int32_t frame = 0; frame < kFrames && !screen.IsHalted(); ++frame) screen.Move();
+    CDIBImage* back = gpMainWindow->GetScreenBuffer()->GetBackImage();
+    platform::HeadlessSystem& sys = game->System();
+    for (int32_t frame = 0; frame < kFrames && !screen.IsHalted(); ++frame) {
+        // A click every fourth frame; Ctrl held through the last third.
+        sys.SetMouse(400, 520);
+        sys.SetKey(platform::Key::LButton, frame % 4 == 1);
+        sys.SetKey(platform::Key::Ctrl, frame >= 2 * kFrames / 3);
+        sys.AdvanceClock(30);
+        gpMainWindow->GetInput()->Poll();
+        screen.Move();
+        screen.Draw(back);
+    }
+    sys.SetKey(platform::Key::LButton, false);
+    sys.SetKey(platform::Key::Ctrl, false);
     return 0;
 }
