@@ -189,6 +189,18 @@ bool CGameHarness::Start(std::function<CDIBBaseScreen*()> firstScreen, CAppOptio
     return true;
 }
 
+CGameHarness* CGameHarness::Shared(const std::function<bool(CGameHarness&)>& prepare) {
+    static CGameHarness* game = nullptr;
+    if (game) return gpMainWindow ? game : nullptr;
+    game = new CGameHarness;
+    if (!game->Initialize() || (prepare && !prepare(*game)) || !game->Start()) return nullptr;
+    std::atexit([] {
+        delete game;
+        game = nullptr;
+    });
+    return game;
+}
+
 // The one place that runs a frame of the whole engine.
 bool CGameHarness::RunFrame() {
     if (!mStarted || mQuit || !gpMainWindow) return false;

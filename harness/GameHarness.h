@@ -59,6 +59,11 @@ public:
     // scenario as it would for a player; a START scenario that only ends is
     // added when none was given. The seed is 1 unless the options name one.
     bool Start(std::function<CDIBBaseScreen*()> firstScreen = {}, CAppOptions options = {});
+    // One started engine for the whole process (fuzzers), made on first use
+    // with `prepare` run before the start, and released when the process
+    // ends. Null when it cannot start or has closed.
+    static CGameHarness* Shared(const std::function<bool(CGameHarness&)>& prepare = {});
+
     // Runs one pass of the main loop (one 30 ms frame). False when the
     // engine is not running or quit during the pass.
     bool RunFrame();

@@ -5,7 +5,7 @@
 // its buffers, hang, or crash.
 
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 
 #include "base/MainWindow.h"
 #include "graphics/image/DIBImage.h"
@@ -20,31 +20,19 @@ namespace {
 
 constexpr int32_t kFrames = 48;
 
-// One headless engine for the whole run (its game has the window's
-// pictures); each input gets a fresh scenario screen. The game directory
-// goes when the process ends.
-CGameHarness* StartEngine() {
-    static CGameHarness* game = nullptr;
-    if (game) return gpMainWindow ? game : nullptr;
-    game = new CGameHarness;
-    if (!game->Initialize() || !game->Start()) return nullptr;
-    // Past the input's activation delay.
-    game->System().AdvanceClock(1000);
-    std::atexit([] {
-        delete game;
-        game = nullptr;
-    });
-    return game;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CGameHarness* game = StartEngine();
+    // One engine for the whole run (its game has the window's pictures); each
+    // input gets a fresh scenario screen.
+    CGameHarness* game = CGameHarness::Shared();
     if (!game) return 0;
+    // Past the input's activation delay, once.
+    static const bool kAwake = (game->System().AdvanceClock(1000), true);
+    (void)kAwake;
     CDIBSnrScreen screen(nullptr);
     SnrStartParam start;
-    start.name[0] = 'S', start.name[1] = 'T', start.name[2] = 'A', start.name[3] = 'R', start.name[4] = 'T';
+    std::strcpy(start.name, "START");
     if (!screen.Initialize(start)) return 0;
     if (!screen.GetBuffer()->ReadData("FUZZ", data, size, gpMainWindow->GetTitle())) return 0;
     CDIBImage* back = gpMainWindow->GetScreenBuffer()->GetBackImage();

@@ -5,7 +5,6 @@
 // shows the box and leaves the game.
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/MainWindow.h"
@@ -20,22 +19,10 @@ namespace {
 
 constexpr int32_t kFrames = 8;
 
-CGameHarness* StartEngine() {
-    static CGameHarness* game = nullptr;
-    if (game) return gpMainWindow ? game : nullptr;
-    game = new CGameHarness;
-    if (!game->Initialize() || !snapshot_game::AddTo(*game) || !game->Start()) return nullptr;
-    std::atexit([] {
-        delete game;
-        game = nullptr;
-    });
-    return game;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!StartEngine()) return 0;
+    if (!CGameHarness::Shared(snapshot_game::AddTo)) return 0;
     CSaveData* save = gpMainWindow->GetSaveData();
     const size_t used = size < static_cast<size_t>(CSaveData::kStateSize) ? size : CSaveData::kStateSize;
     if (used) std::memcpy(save->StateBuffer(), data, used);
