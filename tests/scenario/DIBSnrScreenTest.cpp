@@ -41,6 +41,8 @@ protected:
         Save()->StateSize() = 0;
         Save()->ReplayFlag() = 0;
         game.Sys().SetMouse(400, 300);
+        // Past the input's activation delay.
+        game.Sys().AdvanceClock(1000);
     }
     void TearDown() override { screen.reset(); }
 
@@ -283,6 +285,28 @@ TEST_F(SnrScreen, MesvplayFindsVoicesWithAndWithoutTheExtension) {
     EXPECT_TRUE(NewBoxes().empty());
     EXPECT_EQ(Var(1), 9) << "MESVSTOP never waits for a voice that does not play";
     EXPECT_TRUE(Save()->CheckKidokuFlag(1)) << "MESVPLAY marks its message read";
+}
+
+TEST_F(SnrScreen, MesvplayWithCtrlHeldPlaysNothingButMarksTheMessageRead) {
+    Save()->SetVar(1, 0);
+    Start(std::string("MESVPLAY 3, \"NOVOICE\"\nMOV 1, 1\n") + kIdle);
+    game.Sys().SetKey(platform::Key::Ctrl, true);
+    Frames(1);
+    game.Sys().SetKey(platform::Key::Ctrl, false);
+    EXPECT_EQ(Var(1), 1);
+    EXPECT_TRUE(NewBoxes().empty()) << "no voice was read, so none was missing";
+    EXPECT_TRUE(Save()->CheckKidokuFlag(3));
+}
+
+TEST_F(SnrScreen, EndOfAReplayStopsTheScriptWithoutClosing) {
+    Save()->SetVar(1, 0);
+    Start("MOV 1, 1\nEND\n");
+    Save()->ReplayFlag() = 1;
+    Frames(2);
+    Save()->ReplayFlag() = 0;
+    EXPECT_EQ(Var(1), 1);
+    EXPECT_TRUE(screen->IsHalted()) << "the screen is on its way back to the one that started the replay";
+    EXPECT_TRUE(NewBoxes().empty());
 }
 
 // A snapshot taken at a load point, with a picture and text settings that
