@@ -10,6 +10,7 @@
 #include "base/Record.h"
 #include "base/Trace.h"
 #include "message/DIBMesWnd.h"
+#include "platform/Sjis.h"
 #include "save/SaveData.h"
 #include "scene/DIBSnrVVram.h"
 #include "scenario/DIBSnrScreen.h"
@@ -80,8 +81,10 @@ bool CDIBSnrScreen::Load(const uint8_t* data, int32_t size) {
     const uint8_t* const end = data + size;
     const uint8_t* p = mpVVram->Load(data, static_cast<size_t>(size));
     if (!p) return false;
-    char name[kNameBytes + 1] = {};
-    if (static_cast<size_t>(end - p) >= kNameBytes) std::memcpy(name, p, kNameBytes);
+    // The name for the read box, as the reader takes it: whole characters of its 63 bytes.
+    char raw[kNameBytes] = {}, name[kNameBytes];
+    if (static_cast<size_t>(end - p) >= kNameBytes) std::memcpy(raw, p, kNameBytes - 1);
+    platform::SjisCopyCut(name, sizeof name, raw);
     p = mpBuffer->Load(p, static_cast<size_t>(end - p));
     if (!p) return false;
     if (!mpBuffer->IsLoaded()) {
