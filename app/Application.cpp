@@ -62,13 +62,16 @@ std::string SanitizedName(const std::string& name) {
 void WriteShots(const CAppOptions& options, int64_t frame, std::vector<bool>& taken) {
     platform::System* sys = platform::GetSystem();
     for (size_t i = 0; i < options.shots.size(); ++i) {
-        if (taken[i] || options.shots[i].frame != frame) continue;
+        const CAppOptions::Shot& shot = options.shots[i];
+        if (taken[i] || frame < shot.frame || frame > shot.last) continue;
         std::vector<uint32_t> pixels;
         int32_t w = 0, h = 0;
-        if (sys->CaptureWindow(pixels, w, h) && platform::WritePngRgb(options.shots[i].file, pixels.data(), w, h)) {
-            taken[i] = true;
+        const std::string file = shot.FileOf(frame);
+        if (sys->CaptureWindow(pixels, w, h) && platform::WritePngRgb(file, pixels.data(), w, h)) {
+            // A range counts as taken once its last frame is.
+            if (frame == shot.last) taken[i] = true;
         } else {
-            std::fprintf(stderr, "pelkora: cannot write the screenshot %s\n", options.shots[i].file.c_str());
+            std::fprintf(stderr, "pelkora: cannot write the screenshot %s\n", file.c_str());
         }
     }
 }

@@ -26,6 +26,7 @@ constexpr const char kUsage[] =
     "  --frames N         close after frame N\n"
     "  --input FILE       scripted input (headless runs)\n"
     "  --shot F:FILE.png  save the window's picture after frame F (repeatable)\n"
+    "  --shot F-L:FILE#.png  save it after every frame F to L, # in FILE replaced by the frame number\n"
     "  --audio-out FILE.wav  write the mixed sound of a headless run as a WAV file\n"
     "  --help, --version\n";
 
@@ -70,13 +71,24 @@ bool ParseCommandLine(int argc, char** argv, CAppOptions& options, int& exitCode
         } else if (arg == "--input") {
             if (!value(options.inputScript)) return fail("--input needs a file");
         } else if (arg == "--shot") {
-            if (!value(v)) return fail("--shot needs FRAME:FILE.png");
+            constexpr const char* kShotUsage = "--shot needs FRAME:FILE.png or FIRST-LAST:FILE#.png";
+            if (!value(v)) return fail(kShotUsage);
             const size_t colon = v.find(':');
             CAppOptions::Shot shot;
-            if (colon == std::string::npos || !ParseInt64(v.substr(0, colon).c_str(), shot.frame) || shot.frame < 1 ||
-                colon + 1 >= v.size())
-                return fail("--shot needs FRAME:FILE.png");
+            if (colon == std::string::npos || colon + 1 >= v.size()) return fail(kShotUsage);
+            const std::string frames = v.substr(0, colon);
+            const size_t dash = frames.find('-');
             shot.file = v.substr(colon + 1);
+            if (dash == std::string::npos) {
+                if (!ParseInt64(frames.c_str(), shot.frame)) return fail(kShotUsage);
+                shot.last = shot.frame;
+            } else if (!ParseInt64(frames.substr(0, dash).c_str(), shot.frame) ||
+                       !ParseInt64(frames.substr(dash + 1).c_str(), shot.last) || shot.last < shot.frame ||
+                       shot.file.find('#') == std::string::npos) {
+                // Without '#' every frame of a range would overwrite the one file.
+                return fail(kShotUsage);
+            }
+            if (shot.frame < 1) return fail(kShotUsage);
             options.shots.push_back(shot);
         } else if (arg == "--seed") {
             int64_t n;

@@ -17,12 +17,14 @@
 #include "platform/Text.h"
 #include "present/DIBScreenBuffer.h"
 #include "resources/FileJoin.h"
-#include "interpreter/DIBSnrBaseScreen.h"
+#include "message/DIBMesWnd.h"
+#include "scenario/DIBSnrScreen.h"
 #include "screens/saveload/SaveLoadSetup.h"
 #include "save/SaveData.h"
 #include "sound/BGMBuffer.h"
 #include "sound/DSound.h"
 #include "sound/SEBuffer.h"
+#include "sound/VoiceBuffer.h"
 #include "transition/EffectParam.h"
 #include "ui/DIBBaseScreen.h"
 
@@ -126,6 +128,8 @@ bool CMainWindowLocal::Create() {
     if (!mpBGMBuffer->Initialize(mpDSound, mpFileJoin[kArcBGM])) return false;
     mpBGMBuffer->SetMute(!config.bgmOn);
     mpBGMBuffer->SetVolume(config.bgmVolume);
+    mpVoiceBuffer = new CVoiceBuffer;
+    if (!mpVoiceBuffer->Initialize(mpFileJoin[kArcVOICE])) return false;
 
     // The monitor comes before the first screen, so that it also sees a
     // scenario started from the command line begin.
@@ -140,13 +144,14 @@ CDIBBaseScreen* CMainWindowLocal::GetStartGameScreen() {
     PK_TRACE();
     // The screens' set-up tables, once per process, before any screen exists.
     SaveLoadSetupStatic();
+    CDIBMesWnd::SetupStatic();
     if (mFirstScreenFactory) return mFirstScreenFactory();
     // The scenario named on the command line, else the game's first scenario,
     // started as a new game would start it.
     SnrStartParam start;
     platform::SjisCopyCut(start.name, sizeof start.name, mOptions.scenario.empty() ? "START" : mOptions.scenario.c_str());
-    auto* screen = new CDIBSnrBaseScreen(nullptr);
-    if (!screen->Initialize(start) || !screen->StartScenario()) {
+    auto* screen = new CDIBSnrScreen(nullptr);
+    if (!screen->Initialize(start)) {
         delete screen;
         return nullptr;
     }
@@ -317,6 +322,8 @@ void CMainWindowLocal::OnDestroy() {
     }
     delete mpSaveData;
     mpSaveData = nullptr;
+    delete mpVoiceBuffer;
+    mpVoiceBuffer = nullptr;
     delete mpBGMBuffer;
     mpBGMBuffer = nullptr;
     if (mpSEBuffer) {

@@ -12,10 +12,18 @@ struct CAppOptions {
     int64_t frames = -1;        // --frames N: close after frame N; -1 for no limit
     std::string inputScript;    // --input FILE
     struct Shot {
-        int64_t frame = 0;
+        int64_t frame = 0;      // the first frame
+        int64_t last = 0;       // the last frame; a range's file names hold '#' for the frame number
         std::string file;
+        // The file of `f`: each '#' of a range's name replaced by the frame number.
+        std::string FileOf(int64_t f) const {
+            if (last == frame) return file;
+            std::string out;
+            for (char c : file) out += c == '#' ? std::to_string(f) : std::string(1, c);
+            return out;
+        }
     };
-    std::vector<Shot> shots;    // --shot F:FILE.png
+    std::vector<Shot> shots;    // --shot F:FILE.png, --shot F-L:FILE#.png
     bool haveSeed = false;      // --seed N
     uint32_t seed = 0;
     std::string scenario;       // --scenario NAME (Shift-JIS)

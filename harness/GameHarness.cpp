@@ -32,7 +32,7 @@ bool CGameHarness::Initialize() {
             return Fail(std::string("cannot make the archive folder ") + archive.name);
     }
     mSystem = std::make_unique<platform::HeadlessSystem>(platform::HeadlessOptions{});
-    return true;
+    return AddWindowPictures();
 }
 
 void CGameHarness::Release() {
@@ -124,6 +124,51 @@ bool CGameHarness::AddHitMap(const std::string& name, const std::function<uint8_
     return AddFile("DATA", name, f);
 }
 
+bool CGameHarness::AddWindowPictures() {
+    // The parts image: cell 0 the window base (the window's size at its
+    // built-in position), then 67 small cells for the button states and the
+    // wait mark, in rows below the base.
+    constexpr int32_t kBaseW = 770, kBaseH = 128, kCellW = 20, kCellH = 10, kPerRow = 38, kCells = 68;
+    constexpr int32_t kW = kBaseW, kH = kBaseH + 2 * kCellH;
+    std::vector<uint32_t> parts(static_cast<size_t>(kW) * kH, 0);
+    std::vector<std::array<int32_t, 4>> cells{{0, 0, kBaseW, kBaseH}};
+    for (size_t i = 0; i < static_cast<size_t>(kBaseW) * kBaseH; ++i) parts[i] = 0xA0102040u;
+    for (int32_t c = 1; c < kCells; ++c) {
+        const int32_t x = (c - 1) % kPerRow * kCellW, y = kBaseH + (c - 1) / kPerRow * kCellH;
+        cells.push_back({x, y, kCellW, kCellH});
+        const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(c * 3) << 16 | static_cast<uint32_t>(255 - c * 3);
+        for (int32_t yy = y; yy < y + kCellH; ++yy) {
+            for (int32_t xx = x; xx < x + kCellW; ++xx) parts[static_cast<size_t>(yy) * kW + static_cast<size_t>(xx)] = colour;
+        }
+    }
+    if (!AddPicture("GAME_P", kW, kH, parts, cells)) return false;
+    // One plate per speaker, side by side.
+    constexpr int32_t kPlateW = 120, kPlateH = 30;
+    std::vector<uint32_t> plates(static_cast<size_t>(kPlateW) * kNamePlates * kPlateH);
+    std::vector<std::array<int32_t, 4>> plateCells;
+    for (int32_t n = 0; n < kNamePlates; ++n) {
+        plateCells.push_back({n * kPlateW, 0, kPlateW, kPlateH});
+        for (int32_t y = 0; y < kPlateH; ++y) {
+            for (int32_t x = n * kPlateW; x < (n + 1) * kPlateW; ++x) {
+                plates[static_cast<size_t>(y) * kPlateW * kNamePlates + static_cast<size_t>(x)] =
+                    0xE0000000u | static_cast<uint32_t>(0x40 + n * 0x30) << 8;
+            }
+        }
+    }
+    if (!AddPicture("NAME_P", kPlateW * kNamePlates, kPlateH, plates, plateCells)) return false;
+    // The built-in button positions, each button's hit number its id; 255 elsewhere.
+    static constexpr int32_t kButtonPos[12][2] = {{180, 429}, {640, 441}, {666, 441}, {701, 451}, {749, 451}, {701, 472},
+                                                  {701, 482}, {701, 493}, {701, 514}, {701, 535}, {701, 556}, {701, 577}};
+    return AddHitMap("GAME_C.BMP", [](int32_t x, int32_t y) -> uint8_t {
+        for (int32_t b = 0; b < 12; ++b) {
+            if (x >= kButtonPos[b][0] && x < kButtonPos[b][0] + kCellW && y >= kButtonPos[b][1] &&
+                y < kButtonPos[b][1] + kCellH)
+                return static_cast<uint8_t>(b);
+        }
+        return 255;
+    });
+}
+
 bool CGameHarness::Start(std::function<CDIBBaseScreen*()> firstScreen, CAppOptions options) {
     if (!mSystem) return Fail("the harness was not initialised");
     if (mStarted) return Fail("the engine has already started");
@@ -142,6 +187,18 @@ bool CGameHarness::Start(std::function<CDIBBaseScreen*()> firstScreen, CAppOptio
     if (!InitApplication(options, paths, std::move(firstScreen))) return Fail("the engine did not start");
     TraceInit();
     return true;
+}
+
+CGameHarness* CGameHarness::Shared(const std::function<bool(CGameHarness&)>& prepare) {
+    static CGameHarness* game = nullptr;
+    if (game) return gpMainWindow ? game : nullptr;
+    game = new CGameHarness;
+    if (!game->Initialize() || (prepare && !prepare(*game)) || !game->Start()) return nullptr;
+    std::atexit([] {
+        delete game;
+        game = nullptr;
+    });
+    return game;
 }
 
 // The one place that runs a frame of the whole engine.

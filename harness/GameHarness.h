@@ -46,10 +46,24 @@ public:
     // A hit map DATA/NAME: an 8-bit 800 x 600 bitmap whose value at (x, y) is `value(x, y)`.
     bool AddHitMap(const std::string& name, const std::function<uint8_t(int32_t, int32_t)>& value);
 
+    // The message window's pictures: the parts image GAME_P.MGD (the window
+    // base, the button states and the wait mark in the cells the built-in
+    // layout names), the buttons' hit map GAME_C.BMP and the name plates
+    // NAME_P.MGD (four). Small plain pictures made here, for games whose
+    // tests do not bring their own. Initialize writes them; a test that
+    // wants one missing removes it.
+    bool AddWindowPictures();
+    static constexpr int32_t kNamePlates = 4;
+
     // Starts the engine. Without a factory the engine starts its first
     // scenario as it would for a player; a START scenario that only ends is
     // added when none was given. The seed is 1 unless the options name one.
     bool Start(std::function<CDIBBaseScreen*()> firstScreen = {}, CAppOptions options = {});
+    // One started engine for the whole process (fuzzers), made on first use
+    // with `prepare` run before the start, and released when the process
+    // ends. Null when it cannot start or has closed.
+    static CGameHarness* Shared(const std::function<bool(CGameHarness&)>& prepare = {});
+
     // Runs one pass of the main loop (one 30 ms frame). False when the
     // engine is not running or quit during the pass.
     bool RunFrame();

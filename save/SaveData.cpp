@@ -114,6 +114,21 @@ bool CSaveData::WriteConfigEx() {
     return gpMainWindow->GetSettings().WriteStrings(entries);
 }
 
+bool CSaveData::SaveConfig() { return true; }
+
+bool CSaveData::LoadGame(int32_t slot) {
+    (void)slot;
+    return mStateSize > 0;
+}
+
+bool CSaveData::GetSubTitle(int32_t slot, char* subtitle, CDIBImage** thumbnail, uint64_t* fileTime) {
+    (void)slot;
+    if (subtitle) std::memset(subtitle, 0, 64);
+    if (thumbnail) *thumbnail = nullptr;
+    if (fileTime) *fileTime = 0;
+    return false;
+}
+
 void CSaveData::SetSnrName(const char* name) {
     PK_TRACE();
     platform::SjisCopyCut(mSnrName, sizeof mSnrName, name ? name : "");

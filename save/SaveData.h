@@ -88,6 +88,18 @@ public:
     bool ReadConfigEx();
     bool WriteConfigEx();
 
+    // Writes the configuration and the read-text flags (CONFIG.SAV). Nothing
+    // is written yet: the flags live in memory for the run. Always true.
+    bool SaveConfig();
+    // Reads save slot `slot` into the save data. Until slot files exist, the
+    // interpreter-state buffer is the one saved game: true when it holds a
+    // snapshot, which stays as the last load point wrote it.
+    bool LoadGame(int32_t slot);
+    // A slot's header: its subtitle (64 bytes), a new thumbnail and the file
+    // time, each only when asked for. The outputs are cleared; false while no
+    // slot exists.
+    bool GetSubTitle(int32_t slot, char* subtitle, CDIBImage** thumbnail, uint64_t* fileTime);
+
     // Sets the current scenario name (the key of the read-text flags); cut to 255 bytes.
     void SetSnrName(const char* name);
     const char* GetSnrName() const { return mSnrName; }

@@ -1,13 +1,9 @@
 #include "fuzz/interpreter/FuzzTransitions.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
-#include "base/MainWindow.h"
 #include "harness/GameHarness.h"
-#include "interpreter/DIBSnrBaseScreen.h"
-#include "present/DIBScreenBuffer.h"
 
 bool AddTransitionPictures(CGameHarness& game) {
     constexpr int32_t kW = 800, kH = 600;
@@ -23,8 +19,4 @@ bool AddTransitionPictures(CGameHarness& game) {
     for (const char* name : {"MASK_LR", "MASK_RADIAL", "MASK_CLOUD"}) ok = game.AddPicture(name, kW, kH, ramp) && ok;
     for (const char* name : {"SHAPE_CIRCLE", "SHAPE_STAR"}) ok = game.AddPicture(name, kW, kH, disc) && ok;
     return game.AddPicture("TINY", 2, 2, {0xFFFFFFFFu, 0, 0, 0xFF808080u}) && ok;
-}
-
-void DrawTransitionFrame(CDIBSnrBaseScreen& screen) {
-    if (CDIBScreenBuffer* buffer = gpMainWindow->GetScreenBuffer()) screen.Draw(buffer->GetBackImage());
 }

@@ -36,10 +36,24 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(o.gameDir, "game");
 }
 
+TEST(CommandLine, ShotRangesNameEachFrame) {
+    CAppOptions o;
+    int code = -1;
+    ASSERT_TRUE(Parse({"--shot", "7-9:out/f#-#.png", "--shot", "4:one#.png", "--shot", "5-5:x#.png", "game"}, o, code));
+    ASSERT_EQ(o.shots.size(), 3u);
+    EXPECT_EQ(o.shots[0].frame, 7);
+    EXPECT_EQ(o.shots[0].last, 9);
+    EXPECT_EQ(o.shots[0].FileOf(8), "out/f8-8.png");
+    EXPECT_EQ(o.shots[1].last, 4);
+    EXPECT_EQ(o.shots[1].FileOf(4), "one#.png") << "a single frame keeps its name as it is";
+    EXPECT_EQ(o.shots[2].FileOf(5), "x#.png") << "a range of one frame is a single shot";
+}
+
 TEST(CommandLine, RejectsMistakes) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "x"}, {"--frames", "-1"}, {"--shot", "5"}, {"--shot", "x:a.png"},
-        {"--shot", "0:a.png"}, {"--seed", "-3"}, {"--bogus"}, {"a", "b"}, {"--scenario", "\xF0\x9F\x98\x80"},
+        {"--shot", "0:a.png"}, {"--shot", "3-2:a#.png"}, {"--shot", "2-3:a.png"}, {"--shot", "0-3:a#.png"},
+        {"--shot", "2-:a#.png"}, {"--shot", "-3:a#.png"}, {"--shot", "2-x:a#.png"}, {"--seed", "-3"}, {"--bogus"}, {"a", "b"}, {"--scenario", "\xF0\x9F\x98\x80"},
     };
     for (const auto& args : bad) {
         CAppOptions o;

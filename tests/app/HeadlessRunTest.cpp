@@ -108,6 +108,24 @@ TEST(HeadlessRun, ScreenshotsAndTheirMissingFrames) {
     EXPECT_EQ(late.status, 3) << "a shot that was never taken fails the run";
 }
 
+TEST(HeadlessRun, ShotRangesWriteEveryFrame) {
+    Game game;
+    game.Scenario("START", kIdle);
+    pktest::TempDir out;
+    const RunResult ok = RunPelkora("--headless --frames 6 --shot 2-4:" + Quote(out.File("f#.png")) + " " + Quote(game.Path()));
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    for (const char* name : {"f2.png", "f3.png", "f4.png"}) {
+        const std::string png = pktest::ReadFile(out.File(name));
+        ASSERT_GE(png.size(), 8u) << name;
+        EXPECT_EQ(png.substr(1, 3), "PNG") << name;
+    }
+    EXPECT_TRUE(pktest::ReadFile(out.File("f1.png")).empty());
+    EXPECT_TRUE(pktest::ReadFile(out.File("f5.png")).empty());
+    const RunResult cut = RunPelkora("--headless --frames 5 --shot 4-7:" + Quote(out.File("g#.png")) + " " + Quote(game.Path()));
+    EXPECT_EQ(cut.status, 3) << "a range whose last frame never came fails the run";
+    EXPECT_FALSE(pktest::ReadFile(out.File("g5.png")).empty()) << "the frames that came are still written";
+}
+
 TEST(HeadlessRun, AnErrorBoxMakesTheRunFail) {
     Game game;
     game.Scenario("START", "#42! 1\n");
@@ -132,15 +150,18 @@ TEST(HeadlessRun, ScenarioOptionAndMonitorSeeTheComputedValues) {
     int valueReports = 0;
     while (std::getline(lines, line)) {
         if (line.rfind("UpdateValue", 0) == 0) {
-            // The interpreter reports variables 0..999 when it starts, then each change.
-            if (valueReports++ < 1000) startup += line == "UpdateValue " + std::to_string(valueReports - 1) + " 0" ? "" : line;
+            // The interpreter reports variables 0..999 when it starts, the
+            // scenario screen 0..1999 when it is entered, then each change.
+            const int at = valueReports++;
+            const int var = at < 1000 ? at : at - 1000;
+            if (at < 3000) startup += line == "UpdateValue " + std::to_string(var) + " 0" ? "" : line;
             else values += line + "\n";
         }
         if (line.rfind("SnrFileChange", 0) == 0) files += line + "\n";
     }
-    EXPECT_EQ(startup, "") << "the start-up report lists variables 0..999 in order, all 0 for a new game";
+    EXPECT_EQ(startup, "") << "the start-up reports list the variables in order, all 0 for a new game";
     EXPECT_EQ(values, "UpdateValue 1000 42\nUpdateValue 5 40\nUpdateValue 6 3\n");
-    EXPECT_EQ(files, "SnrFileChange CALC\nSnrFileChange IDLE\n");
+    EXPECT_EQ(files, "SnrFileChange CALC\nSnrFileChange CALC\nSnrFileChange IDLE\n");
     EXPECT_NE(pktest::ReadFile(log).find("Initialize null"), std::string::npos);
     EXPECT_NE(pktest::ReadFile(log).find("Release"), std::string::npos);
 }

@@ -45,6 +45,8 @@ TEST(GameHarness, TheGameLivesUnderTmpdirAndGoesWithRelease) {
     EXPECT_EQ(dir.rfind(root.Path() + "/", 0), 0u) << dir;
     EXPECT_EQ(dir.back(), '/');
     for (const char* archive : {"DATA", "MGD", "MSD", "SE", "BGM", "VOICE"}) EXPECT_TRUE(Exists(dir + archive)) << archive;
+    for (const char* picture : {"MGD/GAME_P.MGD", "MGD/NAME_P.MGD", "DATA/GAME_C.BMP"})
+        EXPECT_TRUE(Exists(dir + picture)) << "the message window's " << picture;
     ASSERT_TRUE(game.Start()) << game.LastError();
     EXPECT_TRUE(Exists(dir + "MSD/START.MSD")) << "a START that only ends is added";
     game.Release();

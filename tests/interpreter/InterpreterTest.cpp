@@ -155,9 +155,10 @@ TEST_F(Interpreter, AwaitModeZeroIgnoresKeysUntilTheTime) {
 TEST_F(Interpreter, AFrameRunsUntilACommandWaits) {
     std::string source;
     for (int i = 0; i < 399; ++i) source += "MOV 1, $1 + 1\n";
-    source += "MSG -1, 0, \"\", \"x\"\nMOV 1, 1000\nATIMES -1\nAWAIT 0, 900, 901, 902, 903, 904\n";
+    // MESTXAREA does nothing but end the frame's run.
+    source += "MESTXAREA\nMOV 1, 1000\nATIMES -1\nAWAIT 0, 900, 901, 902, 903, 904\n";
     Run(source, kFirstCommandFrame);
-    EXPECT_EQ(Var(1), 399) << "the 399 commands before the message ran in the first frame";
+    EXPECT_EQ(Var(1), 399) << "the 399 commands before the stopping one ran in the first frame";
     engine.RunFrames(1);
     EXPECT_EQ(Var(1), 1000);
 }

@@ -72,18 +72,9 @@ protected:
         game.ClearMonitorLog();
     }
     // Runs main-loop frames with the test's interpreter in place of the screens.
-    void Frames(int n) {
-        const CMainWindowLocal::FrameStage stage{[this] { screen->Move(); },
-                                                 [this](CDIBImage* back) { screen->Draw(back); }};
-        for (int i = 0; i < n; ++i) game.Window()->RunFrame(30, &stage);
-    }
+    void Frames(int n) { game.Frames(*screen, n); }
     // The texts of the boxes shown since the test began (after the caption).
-    std::vector<std::string> NewBoxes() const {
-        std::vector<std::string> out;
-        const auto& all = game.Sys().Boxes();
-        for (size_t i = mBoxes; i < all.size(); ++i) out.push_back(all[i].substr(all[i].find('|') + 1));
-        return out;
-    }
+    std::vector<std::string> NewBoxes() const { return game.BoxesSince(mBoxes); }
     // The monitor lines about layers.
     std::string LayerLog() const {
         std::istringstream in(game.MonitorLog());

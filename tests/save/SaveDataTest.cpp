@@ -32,6 +32,29 @@ protected:
     CSaveData data;
 };
 
+// Until slot files exist, the state buffer is the one saved game.
+TEST_F(SaveDataTest, LoadGameFindsTheLastSnapshotAndNoSlotHasAHeader) {
+    EXPECT_TRUE(data.SaveConfig());
+    EXPECT_FALSE(data.LoadGame(0)) << "no snapshot yet";
+    data.StateBuffer()[0] = 42;
+    data.StateSize() = 1;
+    EXPECT_TRUE(data.LoadGame(0));
+    EXPECT_TRUE(data.LoadGame(7));
+    EXPECT_EQ(data.StateBuffer()[0], 42) << "the snapshot stays as the load point wrote it";
+    EXPECT_EQ(data.StateSize(), 1);
+    char subtitle[64];
+    std::memset(subtitle, 'x', sizeof subtitle);
+    CDIBImage stale;
+    CDIBImage* thumbnail = &stale;
+    uint64_t time = 5;
+    EXPECT_FALSE(data.GetSubTitle(0, subtitle, &thumbnail, &time));
+    EXPECT_EQ(subtitle[0], 0);
+    EXPECT_EQ(subtitle[63], 0);
+    EXPECT_EQ(thumbnail, nullptr);
+    EXPECT_EQ(time, 0u);
+    EXPECT_FALSE(data.GetSubTitle(1, nullptr, nullptr, nullptr));
+}
+
 TEST_F(SaveDataTest, DefaultsOfTheConfiguration) {
     const SaveConfigRecord& c = data.Config();
     EXPECT_EQ(c.fullScreen, 0);

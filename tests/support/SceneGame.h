@@ -22,6 +22,7 @@
 #include "present/DIBScreenBuffer.h"
 #include "scene/DIBSnrVVram.h"
 #include "tests/support/EngineHarness.h"
+#include "ui/DIBBaseScreen.h"
 #include "tests/support/TestSupport.h"
 
 namespace pktest {
@@ -74,6 +75,19 @@ public:
             [&vvram, skip] { vvram.Move(skip); },
             [this, &vvram](CDIBImage* back) { vvram.Draw(back, Screen()->GetUpdateList()); }};
         Window()->RunFrame(30, &stage);
+    }
+    // `n` frames of the main loop with `screen` in place of the root flow.
+    void Frames(CDIBBaseScreen& screen, int n) {
+        const CMainWindowLocal::FrameStage stage{[&screen] { screen.Move(); },
+                                                 [&screen](CDIBImage* back) { screen.Draw(back); }};
+        for (int i = 0; i < n; ++i) Window()->RunFrame(30, &stage);
+    }
+    // The texts (after the caption) of the boxes shown after the first `from`.
+    std::vector<std::string> BoxesSince(size_t from) {
+        std::vector<std::string> out;
+        const auto& all = Sys().Boxes();
+        for (size_t i = from; i < all.size(); ++i) out.push_back(all[i].substr(all[i].find('|') + 1));
+        return out;
     }
     // Whether anything was marked dirty since the frame began.
     bool ScreenDirtied() { return !Screen()->DirtyUnion().IsEmpty(); }
