@@ -181,6 +181,7 @@ protected:
     void UpdateWndImageVB();
     void UpdataNameVB();
     void MarkRedraw();
+    uint64_t LookSignature() const;
     void DrawAll(CDIBImage* target);
     int32_t MotionStep() const;
 
@@ -237,6 +238,10 @@ protected:
     DIBVERTEX mMarked[3] = {};
     int32_t mMarkedCount = 0;
     bool mDrawnLast = false;
+    // What the window showed last frame, in one number, and a count of the
+    // window image's changes: a frame that shows the same needs no repaint.
+    uint64_t mLastLook = 0;
+    uint64_t mWndImageVersion = 0;
     // The blocks drawn since the window image was last brought up to date.
     CRegion mFresh;
     // The font selected on the block image (face index, size, weight).

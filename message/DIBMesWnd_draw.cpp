@@ -223,6 +223,7 @@ void CDIBMesWnd::UpdateWndImage(bool full) {
     CDIBImage* text = mpTextImage[mCurText];
     Cell base;
     if (!mpWndImage || !text || !GetCellRect(mpParts, 0, base)) return;
+    if (full || !mFresh.IsEmpty()) ++mWndImageVersion;
     const MesTextSettings& ts = mText.Settings();
     const int32_t scroll = mScrollOffset;
     // The text image's place on the window image, from its top shifted by the scroll.
@@ -256,7 +257,36 @@ void CDIBMesWnd::UpdateWndImage(bool full) {
     mFresh.Clear();
 }
 
+uint64_t CDIBMesWnd::LookSignature() const {
+    uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](const void* data, size_t size) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    const bool drawn = mShown && mLaidOut;
+    mix(&drawn, sizeof drawn);
+    mix(&mColor, sizeof mColor);
+    mix(&mWaitIconShown, sizeof mWaitIconShown);
+    mix(&mWndImageVersion, sizeof mWndImageVersion);
+    for (const DIBVERTEX* v : {&mWndVertex, &mNameVertex, &mWaitVertex}) {
+        for (const DIBVERTEX::Corner& c : v->dst) mix(&c, sizeof c);
+        for (const DIBVERTEX::SourceCorner& c : v->src) mix(&c, sizeof c);
+        mix(&v->color, sizeof v->color);
+    }
+    for (int32_t id = 0; id < MesWndSetup::kButtons; ++id) {
+        const CDIBBaseCtrl* c = GetCtrl(id);
+        if (!c) continue;
+        const int32_t look[3] = {c->GetState(), c->IsShow(), c->IsEnable()};
+        mix(look, sizeof look);
+    }
+    return h;
+}
+
 void CDIBMesWnd::MarkRedraw() {
+    // A still page, or a closed window, repaints nothing: a laptop idles.
+    const uint64_t look = LookSignature();
+    if (look == mLastLook) return;
+    mLastLook = look;
     CDIBScreenBuffer* screen = gpMainWindow->GetScreenBuffer();
     const bool drawn = mShown && mLaidOut;
     if (screen && (drawn || mDrawnLast)) {

@@ -58,9 +58,9 @@ bool CDIBSnrScreen::MessageIdParam(const char* label, int32_t index, int32_t& id
 }
 
 bool CDIBSnrScreen::MessageRunning() const {
-    // The window's end flag is set (with its result) once a message has been
-    // shown and acknowledged, and cleared when the next one starts.
-    return !mpMesWnd->IsEnd();
+    // The window's container flag is its "active" state: set by OutStart,
+    // cleared once the message has been shown and acknowledged.
+    return mpMesWnd->IsEnd();
 }
 
 template <class Set>

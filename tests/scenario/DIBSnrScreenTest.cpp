@@ -195,7 +195,7 @@ TEST_F(SnrScreen, CursorIsTheNormalOneWhileTheWindowShowsNoMark) {
 }
 
 // The window's hide and wait mark come with the window itself.
-TEST_F(SnrScreen, DISABLED_CursorFollowsTheWindowsHideAndWaitMark) {
+TEST_F(SnrScreen, CursorFollowsTheWindowsHideAndWaitMark) {
     Start(std::string("MWO\nMSG -1, 0, \"\", \"abc\"\n") + kIdle);
     for (int i = 0; i < 60 && !Wnd().IsWaitIconShown(); ++i) Frames(1);
     ASSERT_TRUE(Wnd().IsWaitIconShown());
@@ -210,7 +210,7 @@ TEST_F(SnrScreen, DISABLED_CursorFollowsTheWindowsHideAndWaitMark) {
 }
 
 // The plate count comes from the window's plate image.
-TEST_F(SnrScreen, DISABLED_MesnameRefusesAPlateTheImageLacks) {
+TEST_F(SnrScreen, MesnameRefusesAPlateTheImageLacks) {
     Start(std::string("MESNAME 3\nMESNAME 4\nMOV 1, 7\n") + kIdle);
     Frames(1);
     ASSERT_EQ(NewBoxes().size(), 1u);
@@ -219,7 +219,7 @@ TEST_F(SnrScreen, DISABLED_MesnameRefusesAPlateTheImageLacks) {
 }
 
 // The window loads its pictures itself.
-TEST_F(SnrScreen, DISABLED_AGameWithoutThePartsImageCannotStart) {
+TEST_F(SnrScreen, AGameWithoutThePartsImageCannotStart) {
     const std::string parts = game.Dir() + "MGD/GAME_P.MGD";
     const std::string bytes = pktest::ReadFile(parts);
     ASSERT_FALSE(bytes.empty());
@@ -234,7 +234,7 @@ TEST_F(SnrScreen, DISABLED_AGameWithoutThePartsImageCannotStart) {
 }
 
 // A message keeps the window busy until it is acknowledged, which only the window itself does.
-TEST_F(SnrScreen, DISABLED_MonitorSeesTheMessageWhileItRuns) {
+TEST_F(SnrScreen, MonitorSeesTheMessageWhileItRuns) {
     Save()->SetVar(1, 0);
     Start(std::string("MWO\nMSG -1, 0, \"\", \"abc\"\nMOV 1, 1\n") + kIdle);
     for (int i = 0; i < 60 && !Wnd().IsOpen(); ++i) Frames(1);
