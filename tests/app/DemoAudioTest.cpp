@@ -33,8 +33,8 @@ std::vector<int16_t> Wav(const std::string& path) {
 }
 
 std::vector<int16_t> RunScene(const pktest::TempDir& dir, const std::string& name, int& status) {
-    // Clicks every 20 frames carry the message window on when it waits.
-    std::string input;
+    // Clicks every 20 frames, inside the window, carry the message window on when it waits.
+    std::string input = "39 move 300 200\n";
     for (int f = 40; f < kFrames; f += 20) input += std::to_string(f) + " key LButton down\n" + std::to_string(f + 1) + " key LButton up\n";
     pktest::WriteFile(dir.File("input.txt"), input);
     const std::string wav = dir.File(name);

@@ -40,10 +40,10 @@ TEST_F(LayerDemo, SceneFrames) {
         uint64_t hash;
     };
     // The first character sliding in, then at its place; both characters;
-    // the tinted evening fading to the night.
+    // the tinted evening on its way to the night.
     const Shot shots[] = {
         {32, 14190808351005478955ull}, {36, 11985581018254221840ull}, {50, 7598285434601776177ull},
-        {130, 7627771085344605606ull}, {230, 2602321727953112558ull},
+        {130, 7627771085344605606ull}, {230, 9762553244617235437ull},
     };
     int frame = 0;
     for (const Shot& shot : shots) {

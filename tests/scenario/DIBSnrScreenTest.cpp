@@ -218,19 +218,22 @@ TEST_F(SnrScreen, MesnameRefusesAPlateTheImageLacks) {
     EXPECT_FALSE(screen->IsHalted());
 }
 
-// The window loads its pictures itself.
-TEST_F(SnrScreen, AGameWithoutThePartsImageCannotStart) {
-    const std::string parts = game.Dir() + "MGD/GAME_P.MGD";
-    const std::string bytes = pktest::ReadFile(parts);
-    ASSERT_FALSE(bytes.empty());
-    std::filesystem::remove(parts);
-    AddScenario("T", kIdle);
-    CDIBSnrScreen lacking(nullptr);
-    SnrStartParam start;
-    std::strcpy(start.name, "T");
-    EXPECT_FALSE(lacking.Initialize(start));
-    EXPECT_FALSE(NewBoxes().empty());
-    ASSERT_TRUE(platform::WriteFileAtomic(parts, bytes.data(), bytes.size()));
+// The window loads its pictures itself; the engine's cache already holds
+// the game's own, so the window is pointed at pictures the game lacks.
+TEST_F(SnrScreen, AGameWithoutThePartsOrPlateImageCannotStart) {
+    for (const bool plate : {false, true}) {
+        SCOPED_TRACE(plate ? "plate image" : "parts image");
+        MesWndSetup& setup = CDIBMesWnd::EditSetup();
+        const MesWndSetup kept = setup;
+        std::strcpy(plate ? setup.nameName : setup.partsName, "MISSING.MGD");
+        AddScenario("T", kIdle);
+        CDIBSnrScreen lacking(nullptr);
+        SnrStartParam start;
+        std::strcpy(start.name, "T");
+        EXPECT_FALSE(lacking.Initialize(start));
+        EXPECT_FALSE(NewBoxes().empty());
+        setup = kept;
+    }
 }
 
 // A message keeps the window busy until it is acknowledged, which only the window itself does.
