@@ -180,9 +180,9 @@ TEST_F(DemoPlay, TheChapterPlaysThroughAndStartsOver) {
     bool scrolled = false;
     for (int i = 0; i < 2000 && Name() == "START"; ++i) {
         if (pass1From < 0 && Wnd().GetMessageId() == 1 && Wnd().IsEnd()) pass1From = frame;
-        if (Wnd().GetScrollOffset() != 0 && !scrolled) {
+        if (Wnd().GetMessageId() == 2 && Wnd().GetScrollOffset() > 40 && !scrolled) {
             scrolled = true;
-            Pin("page-scroll", 13311803084979000876ull);
+            Pin("page-scroll", 14056568579071555686ull);
         }
         if (Wnd().IsWaitIconShown()) Tap(Key::LButton);
         else Frame();
@@ -201,6 +201,10 @@ TEST_F(DemoPlay, TheChapterPlaysThroughAndStartsOver) {
     for (const char* next : {"SOUND", "LAYERS"}) {
         ASSERT_TRUE(RunUntil([&] { return Name() == next; }, 6000)) << next << " by itself, frame " << frame;
     }
+    // A speaker's line under the scene, with its name plate.
+    ASSERT_TRUE(RunUntil([&] { return Wnd().GetMessageId() == 1 && Wnd().IsWaitIconShown(); }, 6000));
+    EXPECT_EQ(Wnd().GetShownNameNo(), 1) << "AKANE's plate";
+    Pin("name-plate", 16149957941675635564ull);
     // LAYERS' last message, and the window closed after it: the night then
     // stays until a click, as do the transitions' last.
     ASSERT_TRUE(RunUntil([&] { return Wnd().GetMessageId() == 18 && !Wnd().IsEnd() && !Wnd().IsOpen(); }, 6000))
