@@ -97,15 +97,19 @@ protected:
         for (const PutRecord& r : words) out.push_back(Cell(r, from));
         return out;
     }
-    // How many of the words show as they finally look, counted from the first
-    // (the rest must look as before typing), or -1 when the picture is neither.
-    int32_t ShownPrefix(const std::vector<PutRecord>& words, const std::vector<Pixels>& done,
-                        const std::vector<Pixels>& empty) {
-        const std::vector<Pixels> now = Cells(words, 0), nowTail = Cells(words, 1);
+    // A frame's cells of the words: whole, and without their first column
+    // (which may hold the edge of the character before).
+    struct Look {
+        std::vector<Pixels> whole, tail;
+    };
+    Look LookAt(const std::vector<PutRecord>& words) { return {Cells(words, 0), Cells(words, 1)}; }
+    // How many words, from the first, look as in `done`, the rest as in
+    // `before`; -1 when the picture is neither.
+    static int32_t ShownPrefix(const Look& now, const Look& done, const Look& before) {
         size_t n = 0;
-        while (n < words.size() && now[n] == done[n]) ++n;
-        for (size_t i = n; i < words.size(); ++i) {
-            if (nowTail[i] != empty[i]) return -1;
+        while (n < now.whole.size() && now.whole[n] == done.whole[n]) ++n;
+        for (size_t i = n; i < now.tail.size(); ++i) {
+            if (now.tail[i] != before.tail[i]) return -1;
         }
         return static_cast<int32_t>(n);
     }
@@ -124,32 +128,23 @@ TEST_F(MessageEngine, TypingAtSpeed128ShowsOneAndAHalfCharactersAFrame) {
     RunToMessage();
     const std::vector<PutRecord> words = Words();
     ASSERT_EQ(words.size(), 30u);
-    const std::vector<Pixels> empty = Cells(words, 1);
-    std::vector<int32_t> shown(23, -2);
+    std::vector<Look> looks(23);
     std::vector<bool> mark(23);
     std::vector<uint64_t> hashes(23);
-    mark[1] = Wnd().IsWaitIconShown();
-    for (int32_t k = 2; k <= 22; ++k) {
-        Frame();
+    for (int32_t k = 1; k <= 22; ++k) {
+        if (k > 1) Frame();
+        looks[k] = LookAt(words);
         mark[k] = Wnd().IsWaitIconShown();
         hashes[k] = pktest::FrameHash(*game.Screen()->GetBackImage());
     }
-    // Frame 22 shows the finished text with the mark; the text cells are those of frame 21.
-    const std::vector<Pixels> done = Cells(words, 0);
-    ASSERT_NE(Cells(words, 1), empty) << "the finished text is drawn";
-    // Replay the same message to compare every frame with the finished cells.
-    Start(std::string("MESTXDOWN 0\nMWO\nMSG -1, -1, \"\", \"") + kThirty + "\"\nMOV 1, 1\n");
-    RunToMessage();
-    shown[1] = ShownPrefix(words, done, empty);
-    for (int32_t k = 2; k <= 21; ++k) {
-        Frame();
-        shown[k] = ShownPrefix(words, done, empty);
-    }
+    const Look& done = looks[21];
+    ASSERT_NE(done.tail, looks[1].tail) << "the finished text is drawn";
     for (int32_t k = 1; k <= 21; ++k) {
-        EXPECT_EQ(shown[k], std::min(30, 15 * (k - 1) / 10)) << "frame " << k;
+        EXPECT_EQ(ShownPrefix(looks[k], done, looks[1]), std::min(30, 15 * (k - 1) / 10)) << "frame " << k;
         EXPECT_FALSE(mark[k]) << "frame " << k;
     }
     EXPECT_TRUE(mark[22]);
+    EXPECT_EQ(looks[22].whole, done.whole);
     EXPECT_NE(hashes[22], hashes[21]) << "the wait mark is drawn";
     EXPECT_EQ(Save()->GetVar(1), 0) << "the script waits for the click";
     EXPECT_TRUE(game.BoxesSince(mBoxes).empty());
@@ -167,7 +162,8 @@ TEST_F(MessageEngine, Speed255ShowsTheRunInItsFirstFrame) {
     EXPECT_EQ(Cells(words, 0), first) << "nothing more is drawn in the next frame";
 }
 
-// The click that ends a click mark is used up: the run after it types from nothing.
+// The click that ends a click mark is used up: the run after it types from
+// nothing at the text speed.
 TEST_F(MessageEngine, AfterAClickMarkTheNextRunStartsFromNoCharacters) {
     Save()->Config().textSpeed = 128;
     Start("MESTXDOWN 0\nMWO\nMESRUN -1, 0, \"あいう\", 3, \"かきくけこさしすせそ\", 3\n");
@@ -177,23 +173,18 @@ TEST_F(MessageEngine, AfterAClickMarkTheNextRunStartsFromNoCharacters) {
     const std::vector<PutRecord> all = Words();
     ASSERT_EQ(all.size(), 13u);
     const std::vector<PutRecord> second(all.begin() + 3, all.end());
-    const std::vector<Pixels> empty = Cells(second, 1);
-    // Finish the second run once to learn its cells, then run it again.
+    std::vector<Look> looks{LookAt(second)};
     Click();
-    for (int i = 0; i < 20 && !Wnd().IsWaitIconShown(); ++i) Frame();
-    ASSERT_TRUE(Wnd().IsWaitIconShown());
-    const std::vector<Pixels> done = Cells(second, 0);
-    Start("MESTXDOWN 0\nMWO\nMESRUN -1, 0, \"あいう\", 3, \"かきくけこさしすせそ\", 3\n");
-    RunToMessage();
-    for (int i = 0; i < 10 && !Wnd().IsWaitIconShown(); ++i) Frame();
-    Click();
-    EXPECT_EQ(ShownPrefix(second, done, empty), 0) << "the frame of the click";
-    std::vector<int32_t> shown;
-    for (int k = 0; k < 3; ++k) {
+    looks.push_back(LookAt(second));
+    for (int i = 0; i < 20 && !Wnd().IsWaitIconShown(); ++i) {
         Frame();
-        shown.push_back(ShownPrefix(second, done, empty));
+        looks.push_back(LookAt(second));
     }
-    EXPECT_EQ(shown, (std::vector<int32_t>{1, 3, 4})) << "typed at the text speed";
+    ASSERT_TRUE(Wnd().IsWaitIconShown());
+    std::vector<int32_t> shown;
+    for (size_t i = 1; i < looks.size(); ++i) shown.push_back(ShownPrefix(looks[i], looks.back(), looks[0]));
+    // From the frame of the click; the mark follows the frame after the last character.
+    EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 3, 4, 6, 7, 9, 10, 10}));
 }
 
 // Auto at speed 128 with 40 characters: 2041 ms after the start, the message ends in frame 70.
