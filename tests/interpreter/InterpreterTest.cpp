@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -176,6 +177,7 @@ struct ErrorCase {
     const char* source;
     const char* box;  // UTF-8, without the caption
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class InterpreterErrors : public Interpreter, public ::testing::WithParamInterface<ErrorCase> {};
 

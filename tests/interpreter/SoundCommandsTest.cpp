@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "app/MainWindow_local.h"
@@ -110,6 +111,8 @@ struct HurryCase {
     const char* name;
     const char* source;
 };
+// Cases print as their names, not as raw bytes that change from build to build.
+void PrintTo(const HurryCase& c, std::ostream* os) { *os << c.name; }
 class SoundHurry : public SoundCommands, public ::testing::WithParamInterface<HurryCase> {};
 
 TEST_P(SoundHurry, WaitsGiveWay) {
@@ -140,6 +143,7 @@ struct SoundError {
     const char* source;
     const char* box;
 };
+void PrintTo(const SoundError& c, std::ostream* os) { *os << c.name; }
 class SoundErrors : public SoundCommands, public ::testing::WithParamInterface<SoundError> {};
 
 TEST_P(SoundErrors, AreFatalAndNameTheParameter) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,6 +95,7 @@ struct BoxCase {
     const char* box;  // UTF-8, without the caption
     bool fatal;
 };
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class SnrScreenBoxes : public SnrScreen, public ::testing::WithParamInterface<BoxCase> {};
 
@@ -391,6 +393,7 @@ struct DamageCase {
     uint32_t value;
     bool renameScenario;
 };
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class SnrScreenDamaged : public SnrScreenSnapshot, public ::testing::WithParamInterface<DamageCase> {};
 
