@@ -28,14 +28,14 @@ public:
 };
 
 // The whole run of a benchmark program: the benchmarks registered so far,
-// reported through a collector, then `table` with the collected times.
+// reported through a collector, then `table` with the collector.
 template <typename Table>
 int RunWithRatios(int argc, char** argv, Table&& table) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    table(reporter.times);
+    table(static_cast<const RatioCollector&>(reporter));
     benchmark::Shutdown();
     return 0;
 }

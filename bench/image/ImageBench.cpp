@@ -275,11 +275,6 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("pixman_bilinear_2x", PixmanBilinear);
     benchmark::RegisterBenchmark("DrawString_40_chars", DrawString40);
     benchmark::RegisterBenchmark("typical_frame", Frame);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintTable(reporter.times, blit::Active().name);
-    benchmark::Shutdown();
-    return 0;
+    return RunWithRatios(argc, argv,
+                         [](const RatioCollector& reporter) { PrintTable(reporter.times, blit::Active().name); });
 }

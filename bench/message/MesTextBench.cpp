@@ -128,19 +128,15 @@ BENCHMARK(BM_IcuLineBreak);
 BENCHMARK(BM_IcuLineBreakFromSjis);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto get = [&reporter](const char* name) { return reporter.Time(name); };
-    const double ours = get("BM_Convert");
-    std::printf("\nOne message of %zu bytes of real prose:\n", Message().size());
-    if (ours > 0) std::printf("  %-48s %7.2f us   (goal < 20 us)\n", "Convert (layout with kinsoku)", ours * 1e6);
-    for (const char* name : {"BM_IcuLineBreak", "BM_IcuLineBreakFromSjis"}) {
-        if (ours > 0 && get(name) > 0) {
-            std::printf("  %-48s %7.2f us   their time / ours %5.2f\n", name, get(name) * 1e6, get(name) / ours);
+    return RunWithRatios(argc, argv, [](const RatioCollector& reporter) {
+        auto get = [&reporter](const char* name) { return reporter.Time(name); };
+        const double ours = get("BM_Convert");
+        std::printf("\nOne message of %zu bytes of real prose:\n", Message().size());
+        if (ours > 0) std::printf("  %-48s %7.2f us   (goal < 20 us)\n", "Convert (layout with kinsoku)", ours * 1e6);
+        for (const char* name : {"BM_IcuLineBreak", "BM_IcuLineBreakFromSjis"}) {
+            if (ours > 0 && get(name) > 0) {
+                std::printf("  %-48s %7.2f us   their time / ours %5.2f\n", name, get(name) * 1e6, get(name) / ours);
+            }
         }
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -112,26 +112,22 @@ BENCHMARK(BM_FrameTyping);
 BENCHMARK(BM_FrameSkipPage);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto get = [&reporter](const char* name) { return reporter.Time(name); };
-    const double ours = get("BM_UpdateTextImage"), theirs = get("BM_DrawStringOneCall");
-    std::printf("\nA full page of %d characters:\n", kPage);
-    if (ours > 0 && theirs > 0) {
-        std::printf("  %-40s %8.1f us\n  %-40s %8.1f us   ours / DrawString %5.2f\n", "UpdateTextImage", ours * 1e6,
-                    "DrawString, one call", theirs * 1e6, ours / theirs);
-    }
-    std::printf("The window's frame, as a share of 30 ms:\n");
-    if (get("BM_FrameTyping") > 0) {
-        std::printf("  %-40s %8.1f us   %5.2f %%   (goal < 2 %%)\n", "typing, two new characters",
-                    get("BM_FrameTyping") * 1e6, get("BM_FrameTyping") / 0.03 * 100);
-    }
-    if (get("BM_FrameSkipPage") > 0) {
-        std::printf("  %-40s %8.1f us   %5.2f %%   (goal < 10 %%)\n", "a whole page at once (skip)",
-                    get("BM_FrameSkipPage") * 1e6, get("BM_FrameSkipPage") / 0.03 * 100);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunWithRatios(argc, argv, [](const RatioCollector& reporter) {
+        auto get = [&reporter](const char* name) { return reporter.Time(name); };
+        const double ours = get("BM_UpdateTextImage"), theirs = get("BM_DrawStringOneCall");
+        std::printf("\nA full page of %d characters:\n", kPage);
+        if (ours > 0 && theirs > 0) {
+            std::printf("  %-40s %8.1f us\n  %-40s %8.1f us   ours / DrawString %5.2f\n", "UpdateTextImage", ours * 1e6,
+                        "DrawString, one call", theirs * 1e6, ours / theirs);
+        }
+        std::printf("The window's frame, as a share of 30 ms:\n");
+        if (get("BM_FrameTyping") > 0) {
+            std::printf("  %-40s %8.1f us   %5.2f %%   (goal < 2 %%)\n", "typing, two new characters",
+                        get("BM_FrameTyping") * 1e6, get("BM_FrameTyping") / 0.03 * 100);
+        }
+        if (get("BM_FrameSkipPage") > 0) {
+            std::printf("  %-40s %8.1f us   %5.2f %%   (goal < 10 %%)\n", "a whole page at once (skip)",
+                        get("BM_FrameSkipPage") * 1e6, get("BM_FrameSkipPage") / 0.03 * 100);
+        }
+    });
 }

@@ -197,11 +197,8 @@ void BGMPlay_FirstFill(benchmark::State& state) {
 }
 BENCHMARK(BGMPlay_FirstFill)->Unit(benchmark::kMillisecond);
 
-void PrintTable(const std::map<std::string, double>& t) {
-    auto get = [&](const char* n) {
-        const auto it = t.find(n);
-        return it == t.end() ? 0.0 : it->second;
-    };
+void PrintTable(const RatioCollector& t) {
+    auto get = [&t](const char* n) { return t.Time(n); };
     const double ours = get("Decode_Ours"), plain = get("Decode_PlainOvRead"), ff = get("Decode_FFmpeg");
     const double mix = get("Mix_Ours"), sdl = get("Mix_SdlMixAudioFormat");
     std::printf("\nSound (CPU time):\n");
@@ -219,11 +216,5 @@ void PrintTable(const std::map<std::string, double>& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintTable(reporter.times);
-    benchmark::Shutdown();
-    return 0;
+    return RunWithRatios(argc, argv, PrintTable);
 }

@@ -153,5 +153,6 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::RegisterBenchmark("pixman_crossfade", PixmanCrossFade);
-    return RunWithRatios(argc, argv, [](const std::map<std::string, double>& t) { PrintTable(t, blit::Active().name); });
+    return RunWithRatios(argc, argv,
+                         [](const RatioCollector& reporter) { PrintTable(reporter.times, blit::Active().name); });
 }
