@@ -19,6 +19,7 @@
 #include "resources/FileJoin.h"
 #include "message/DIBMesWnd.h"
 #include "scenario/DIBSnrScreen.h"
+#include "screens/conf/DIBConfScreen.h"
 #include "screens/saveload/SaveLoadSetup.h"
 #include "save/SaveData.h"
 #include "sound/BGMBuffer.h"
@@ -143,6 +144,7 @@ bool CMainWindowLocal::Create() {
 CDIBBaseScreen* CMainWindowLocal::GetStartGameScreen() {
     PK_TRACE();
     // The screens' set-up tables, once per process, before any screen exists.
+    CDIBConfScreen::SetupStatic();
     SaveLoadSetupStatic();
     CDIBMesWnd::SetupStatic();
     if (mFirstScreenFactory) return mFirstScreenFactory();

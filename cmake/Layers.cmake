@@ -33,13 +33,14 @@ pk_layer(pk_setup             PATHS scenario/SetupReader.h scenario/SetupReader.
 pk_layer(pk_scene             PATHS scene DEPS pk_base pk_image pk_sprite pk_present pk_transition)
 pk_layer(pk_flow              PATHS flow
   DEPS pk_base pk_image pk_present pk_ui pk_transition pk_sound pk_scenario)
-pk_layer(pk_screens           PATHS screens DEPS pk_base pk_ui pk_setup)
+pk_layer(pk_screens           PATHS screens
+  DEPS pk_base pk_platform pk_image pk_sprite pk_input pk_save pk_ui pk_setup pk_flow pk_transition)
 pk_layer(pk_interpreter       PATHS interpreter DEPS pk_scenario pk_ui pk_scene pk_input pk_save pk_sound)
 pk_layer(pk_message           PATHS message
   DEPS pk_base pk_platform pk_image pk_sprite pk_input pk_ui pk_setup pk_save pk_sound)
 # The scenario screen: the interpreter with its message window.
 pk_layer(pk_snrscreen         PATHS scenario/DIBSnrScreen.h scenario/DIBSnrScreen.cpp scenario/DIBSnrScreen_message.cpp
-  scenario/DIBSnrScreen_snapshot.cpp DEPS pk_interpreter pk_message pk_flow)
+  scenario/DIBSnrScreen_snapshot.cpp DEPS pk_interpreter pk_message pk_flow pk_screens)
 pk_layer(pk_app               PATHS app
   DEPS pk_base pk_save pk_resources pk_sprite pk_present pk_input pk_sound pk_flow pk_interpreter pk_screens pk_snrscreen)
 pk_layer(pelkora              PATHS app/main.cpp DEPS pk_app pk_platform_sdl pk_platform_headless)

@@ -226,3 +226,27 @@ void CDIBSnrBaseScreen::MoveCmdSEFREE() {
     if (save) save->SESlot(slot) = 0;
     FinishWait(true);
 }
+
+void CDIBSnrBaseScreen::MoveCmdSELITEM() {
+    PK_TRACE();
+    if (!CheckParams()) return;
+    const int32_t number = IntParam(0);
+    // The save data's accessor would wrap the number; a wrong one is the script's fault.
+    if (number < 0 || number >= CSaveData::kSlotCount) {
+        ErrorParam("SELITEM", 1);
+        return;
+    }
+    if (CSaveData* save = gpMainWindow->GetSaveData()) {
+        SelectItem& r = save->SelectItemAt(number);
+        platform::SjisCopyCut(r.partsName, sizeof r.partsName, mpBuffer->GetStringParam(Param(1)));
+        for (int32_t i = 0; i < 5; ++i) r.typeData[i] = IntParam(2 + i);
+        platform::SjisCopyCut(r.hitMapName, sizeof r.hitMapName, mpBuffer->GetStringParam(Param(7)));
+        r.hitNumber = IntParam(8);
+        r.x = IntParam(9);
+        r.y = IntParam(10);
+        r.enabled = IntParam(11) != 0 ? 1 : 0;
+        for (int32_t i = 0; i < 5; ++i) r.keyNav[i] = IntParam(12 + i);
+    }
+    mpBuffer->NextCommand();
+    mContinue = 1;
+}

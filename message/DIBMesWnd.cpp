@@ -83,18 +83,6 @@ MesWndSetup& Tables() {
     return *tables;
 }
 
-// The rows of a navigation table that the file gave: the control looks no
-// further, so that the zero rows behind them do not all point at control 0.
-int32_t UsedRows(const int32_t (*jump)[kJumpDirs]) {
-    int32_t rows = 1;
-    for (int32_t r = 1; r < kJumpRows; ++r) {
-        for (int32_t d = 0; d < kJumpDirs; ++d) {
-            if (jump[r][d] != 0) rows = r + 1;
-        }
-    }
-    return rows;
-}
-
 }  // namespace
 
 void CDIBMesWnd::SetupStatic() {
@@ -172,7 +160,7 @@ bool CDIBMesWnd::Initialize() {
         info->y = s.pos[i][1];
         std::memcpy(info->cells, s.cells[i], sizeof info->cells);
         std::memcpy(info->jump, s.jump[i], sizeof info->jump);
-        info->jumpRows = UsedRows(s.jump[i]);
+        info->jumpRows = UsedJumpRows(s.jump[i]);
         // Pressing VOICE must not sound over the voice it replays.
         if (i == kMesVOICE) info->enterSE = 0;
         if (!MakeControl(type, info.get())) return false;

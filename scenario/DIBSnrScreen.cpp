@@ -6,13 +6,16 @@
 #include "scenario/DIBSnrScreen.h"
 
 #include <cstring>
+#include <memory>
 
 #include "base/MainWindow.h"
 #include "base/Trace.h"
 #include "flow/RootFlow.h"
 #include "message/DIBMesWnd.h"
+#include "platform/Sjis.h"
 #include "save/SaveData.h"
 #include "scenario/SnrBuffer.h"
+#include "screens/select/DIBSelectScreen.h"
 #include "sound/BGMBuffer.h"
 #include "transition/EffectParam.h"
 
@@ -143,6 +146,38 @@ void CDIBSnrScreen::MoveCmdEND() {
     flow->ReturnScreen(effect, &effect, &music, 1);
     // The screen is on its way out: nothing more runs on it.
     mHalted = true;
+    mContinue = 0;
+}
+
+void CDIBSnrScreen::MoveCmdSELECT() {
+    PK_TRACE();
+    if (!CheckParams()) return;
+    auto param = std::make_unique<SelectParam>();
+    std::memset(param.get(), 0, sizeof *param);
+    if (!VarParam("SELECT", 0, param->resultVar)) return;
+    platform::SjisCopyCut(param->overlay, sizeof param->overlay, mpBuffer->GetStringParam(Param(1)));
+    param->count = IntParam(2);
+    if (param->count > NumParams() - 3) {
+        ErrorNumParam("SELECT", NumParams());
+        return;
+    }
+    for (int32_t k = 0; k < param->count; ++k) {
+        param->items[k] = IntParam(3 + k);
+        if (param->items[k] < 0 || param->items[k] >= CSaveData::kSlotCount) {
+            ErrorParam("SELECT", 4 + k);
+            return;
+        }
+    }
+    // A count below 1 is the selection screen's to refuse, with its own box.
+    auto* select = new CDIBSelectScreen(this);
+    CRootFlow* flow = gpMainWindow->GetRootFlow();
+    if (!flow || !select->Initialize(*param)) {
+        delete select;
+        CDIBSnrBaseScreen::MoveCmdEND();
+        return;
+    }
+    flow->ChangeScreen(EffectParam::Make(kEffectFade, 300), nullptr, nullptr, select, true);
+    mpBuffer->NextCommand();
     mContinue = 0;
 }
 

@@ -48,6 +48,9 @@ public:
     int32_t GetPendingLoad() const { return mLoadSlot; }
 
     void MoveCmdEND() override;
+    // Opens the selection screen over this one; its answer lands in a game
+    // variable, and the run goes on after SELECT when the screen returns.
+    void MoveCmdSELECT() override;
     void MoveCmdLPT() override;
     void MoveCmdMSG() override;
     void MoveCmdMWO() override;

@@ -17,3 +17,13 @@ void SetCtrlTemplate(CtrlInfo& info, int32_t type) {
         default: break;
     }
 }
+
+int32_t UsedJumpRows(const int32_t (*jump)[kJumpDirs]) {
+    int32_t rows = 1;
+    for (int32_t r = 1; r < kJumpRows; ++r) {
+        for (int32_t d = 0; d < kJumpDirs; ++d) {
+            if (jump[r][d] != 0) rows = r + 1;
+        }
+    }
+    return rows;
+}

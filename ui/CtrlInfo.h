@@ -49,3 +49,7 @@ struct CtrlInfo {
 
 // Copies the template of `type` into `info` (all fields, tail included).
 void SetCtrlTemplate(CtrlInfo& info, int32_t type);
+
+// The rows of a navigation table that a set-up file gave: a control looks no
+// further, so that the zero rows behind them do not all point at control 0.
+int32_t UsedJumpRows(const int32_t (*jump)[kJumpDirs]);

@@ -130,7 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
                 true},
         BoxCase{"MesvplayMissingVoice", "MESVPLAY 5, \"NOVOICE\"", "【MESVPLAY】読み込みエラー(ファイル名：NOVOICE)",
                 false},
-        BoxCase{"MesftcolorCount", "#2001! 0, 1, 2", "【MESFTCOLOR】パラメータ数が不正エラー(パラメータ数：3個)", true}),
+        BoxCase{"MesftcolorCount", "#2001! 0, 1, 2", "【MESFTCOLOR】パラメータ数が不正エラー(パラメータ数：3個)", true},
+        BoxCase{"SelitemItemOutside", "SELITEM 256, \"P\", 0, 0, 0, 0, 0, \"C\", 0, 0, 0, 1, -1, -1, -1, -1, -1",
+                "【SELITEM】パラメータが不正エラー(パラメータ：1番)", true},
+        BoxCase{"SelitemItemNegative", "SELITEM -1, \"P\", 0, 0, 0, 0, 0, \"C\", 0, 0, 0, 1, -1, -1, -1, -1, -1",
+                "【SELITEM】パラメータが不正エラー(パラメータ：1番)", true},
+        BoxCase{"SelectResultOutside", "#1003! 2000, \"\", 1, 0", "【SELECT】パラメータが不正エラー(パラメータ：1番)", true},
+        BoxCase{"SelectCountBeyondValues", "#1003! 1, \"\", 3, 0, 1", "【SELECT】パラメータ数が不正エラー(パラメータ数：5個)",
+                true},
+        BoxCase{"SelectItemOutside", "SELECT 1, \"\", 2, 0, 256", "【SELECT】パラメータが不正エラー(パラメータ：5番)", true},
+        BoxCase{"SelectTooFew", "#1003! 1, \"\", 0", "【SELECT】パラメータ数が不正エラー(パラメータ数：3個)", true}),
     [](const ::testing::TestParamInfo<BoxCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SnrScreen, TextCommandsSetTheWindowsLayout) {
@@ -162,6 +171,30 @@ TEST_F(SnrScreen, TextCommandsSetTheWindowsLayout) {
     EXPECT_EQ(Var(2), 0) << "MESTXAREA ends the frame's run";
     Frames(1);
     EXPECT_EQ(Var(2), 1);
+    EXPECT_TRUE(NewBoxes().empty());
+}
+
+TEST_F(SnrScreen, SelitemFillsTheItemAndGoesOn) {
+    Save()->SetVar(1, 0);
+    // 70 bytes of two-byte characters: the names keep 31 whole ones.
+    std::string longName;
+    for (int i = 0; i < 35; ++i) longName += "あ";
+    Start("SELITEM 255, \"" + longName + "\", 1, 2, 3, 4, 5, \"" + longName + "\", 9, 10, 11, 7, 5, 6, 7, 8, -1\n"
+          "SELITEM 0, \"P\", 0, 0, 0, 0, 0, \"C.BMP\", 1, 0, 0, 0, -1, -1, -1, -1, -1\nMOV 1, 1\n" + kIdle);
+    Frames(1);
+    EXPECT_EQ(Var(1), 1) << "SELITEM lets the run go on";
+    const SelectItem& r = Save()->SelectItemAt(255);
+    EXPECT_EQ(std::strlen(r.partsName), 62u);
+    EXPECT_EQ(std::strlen(r.hitMapName), 62u);
+    EXPECT_EQ(r.typeData[4], 5);
+    EXPECT_EQ(r.hitNumber, 9);
+    EXPECT_EQ(r.x, 10);
+    EXPECT_EQ(r.y, 11);
+    EXPECT_EQ(r.enabled, 1);
+    EXPECT_EQ(r.keyNav[3], 8);
+    EXPECT_EQ(r.keyNav[4], -1);
+    EXPECT_STREQ(Save()->SelectItemAt(0).hitMapName, "C.BMP");
+    EXPECT_EQ(Save()->SelectItemAt(0).enabled, 0);
     EXPECT_TRUE(NewBoxes().empty());
 }
 
