@@ -4,10 +4,9 @@
 
 #include "base/MainWindow.h"
 #include "base/Trace.h"
-#include "graphics/sprite/DIBSprite.h"
-#include "graphics/sprite/SpriteCache.h"
 #include "input/Input.h"
 #include "platform/Sjis.h"
+#include "screens/OverlayPicture.h"
 #include "scenario/SetupReader.h"
 #include "ui/DIBBaseCtrl.h"
 
@@ -79,13 +78,7 @@ bool CDIBConfScreen::Initialize(const ConfStartParam& start) {
     }
     // A number without a name shows no question: only the opener and the buttons.
     if (mStart.message >= 0 && mStart.message < ConfSetup::kPictures) {
-        const char* name = s.names[mStart.message];
-        CSpriteCache* cache = gpMainWindow->GetSpriteCache();
-        mpMessage = cache ? cache->Read(name) : nullptr;
-        if (!mpMessage) {
-            gpMainWindow->ErrorRead("CDIBConfScreen", name);
-            return false;
-        }
+        if (!ReadPicture("CDIBConfScreen", s.names[mStart.message], mpMessage)) return false;
     }
     UpdateBaseImage();
     CopyImage(mpDrawImage);
@@ -95,20 +88,11 @@ bool CDIBConfScreen::Initialize(const ConfStartParam& start) {
 
 void CDIBConfScreen::Release() {
     CDIBBaseScreen::Release();
-    if (mpMessage) {
-        if (CSpriteCache* cache = gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr) cache->Free(mpMessage);
-        mpMessage = nullptr;
-    }
+    GiveBackPicture(mpMessage);
 }
 
 void CDIBConfScreen::UpdateBaseImage() {
-    if (!mpBackImage) return;
-    if (mStart.opener) mStart.opener->CopyImage(mpBackImage);
-    if (mpMessage) {
-        DIBVERTEX v;
-        mpMessage->SetVertex(&v, 0, 0, 0, 0xFFFFFFFFu);
-        mpMessage->BltBlend(mpBackImage, v);
-    }
+    PaintOverOpener(mStart.opener, mpMessage, mpBackImage);
 }
 
 void CDIBConfScreen::Move() {

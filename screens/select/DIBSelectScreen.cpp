@@ -5,10 +5,9 @@
 #include "base/MainWindow.h"
 #include "base/Trace.h"
 #include "flow/RootFlow.h"
-#include "graphics/sprite/DIBSprite.h"
-#include "graphics/sprite/SpriteCache.h"
 #include "input/Input.h"
 #include "platform/Sjis.h"
+#include "screens/OverlayPicture.h"
 #include "save/SaveData.h"
 #include "transition/EffectParam.h"
 #include "ui/CtrlInfo.h"
@@ -63,12 +62,7 @@ bool CDIBSelectScreen::Initialize(const SelectParam& param) {
         }
     }
     if (mParam.overlay[0]) {
-        CSpriteCache* cache = gpMainWindow->GetSpriteCache();
-        mpOverlay = cache ? cache->Read(mParam.overlay) : nullptr;
-        if (!mpOverlay) {
-            gpMainWindow->ErrorRead("CDIBSelectScreen", mParam.overlay);
-            return false;
-        }
+        if (!ReadPicture("CDIBSelectScreen", mParam.overlay, mpOverlay)) return false;
     }
     UpdateBaseImage();
     CopyImage(mpDrawImage);
@@ -78,20 +72,11 @@ bool CDIBSelectScreen::Initialize(const SelectParam& param) {
 
 void CDIBSelectScreen::Release() {
     CDIBBaseScreen::Release();
-    if (mpOverlay) {
-        if (CSpriteCache* cache = gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr) cache->Free(mpOverlay);
-        mpOverlay = nullptr;
-    }
+    GiveBackPicture(mpOverlay);
 }
 
 void CDIBSelectScreen::UpdateBaseImage() {
-    if (!mpBackImage) return;
-    if (mpParent) mpParent->CopyImage(mpBackImage);
-    if (mpOverlay) {
-        DIBVERTEX v;
-        mpOverlay->SetVertex(&v, 0, 0, 0, 0xFFFFFFFFu);
-        mpOverlay->BltBlend(mpBackImage, v);
-    }
+    PaintOverOpener(mpParent, mpOverlay, mpBackImage);
 }
 
 void CDIBSelectScreen::Move() {

@@ -1,0 +1,30 @@
+#include "screens/OverlayPicture.h"
+
+#include "base/MainWindow.h"
+#include "graphics/sprite/DIBSprite.h"
+#include "graphics/sprite/SpriteCache.h"
+#include "ui/BaseGame.h"
+
+void PaintOverOpener(CBaseGame* opener, CDIBSprite* picture, CDIBImage* target) {
+    if (!target) return;
+    if (opener) opener->CopyImage(target);
+    if (picture) {
+        DIBVERTEX v;
+        picture->SetVertex(&v, 0, 0, 0, 0xFFFFFFFFu);
+        picture->BltBlend(target, v);
+    }
+}
+
+bool ReadPicture(const char* object, const char* name, CDIBSprite*& picture) {
+    CSpriteCache* cache = gpMainWindow->GetSpriteCache();
+    picture = cache ? cache->Read(name) : nullptr;
+    if (picture) return true;
+    gpMainWindow->ErrorRead(object, name);
+    return false;
+}
+
+void GiveBackPicture(CDIBSprite*& picture) {
+    if (!picture) return;
+    if (CSpriteCache* cache = gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr) cache->Free(picture);
+    picture = nullptr;
+}
