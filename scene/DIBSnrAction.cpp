@@ -151,7 +151,7 @@ void CDIBSnrAction::Move(bool skip) {
 void CDIBSnrAction::Draw(const SnrActionDrawRequest& request) {
     PK_TRACE();
     if (mKind == kActionNone || !request.picture || !request.dst) return;
-    DIBVERTEX record = CDIBSnrLayer::MakeRecord(request.x, request.y, request.z, request.width, request.height,
+    SceneVertex record = CDIBSnrLayer::MakeRecord(request.x, request.y, request.z, request.width, request.height,
                                                 request.picture, request.color);
     if (request.camera && !request.camera->Transform(&record, 1)) return;
     CDIBSnrLayer::DrawRecord(request.picture, request.dst, record, request.blend != 0, request.anti != 0);

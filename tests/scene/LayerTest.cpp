@@ -65,7 +65,8 @@ TEST_F(Layer, DrawsWithTheOperationItsBlendAndColourSelect) {
     ASSERT_TRUE(layer->SetImage("PIC"));
     layer->SetPos(10, 20, 0);
     CDIBSprite* pic = layer->GetProp().image;
-    const DIBVERTEX rec = CDIBSnrLayer::MakeRecord(10, 20, 0, 200, 100, pic, 0xFFFFFFFFu);
+    DIBVERTEX rec;
+    ASSERT_TRUE(CDIBSnrLayer::ToDrawRecord(CDIBSnrLayer::MakeRecord(10, 20, 0, 200, 100, pic, 0xFFFFFFFFu), rec));
     EXPECT_EQ(rec.dst[2].x, 209);
     EXPECT_EQ(rec.dst[2].y, 119);
 
