@@ -126,6 +126,7 @@ TEST_F(Layer, NothingIsDrawnWithoutAPictureOrThroughAnUndefinedAction) {
     EXPECT_EQ(page.At(0, 0), 0u);
     SnrActionParam param;
     param.SetInt(SnrActionParam::kKind, kAction2DRot);
+    param.SetInt(SnrActionParam::kRotPeriod, 1000);
     ASSERT_TRUE(actions[4]->Setup(param));
     layer->SetBlend(0);
     layer->Draw(&page, nullptr);
@@ -177,6 +178,8 @@ TEST_F(Layer, ResetReturnsThePictureToTheCache) {
 TEST_F(Layer, AnActionThatChangedMarksTheLayerOnMove) {
     SnrActionParam param;
     param.SetInt(SnrActionParam::kKind, kActionScroll);
+    param.SetInt(SnrActionParam::kScrollPeriod, 1000);
+    param.SetInt(SnrActionParam::kScrollCount, 1);
     ASSERT_TRUE(actions[0]->Setup(param));
     layer->SetAction(1);
     layer->Move();
