@@ -11,6 +11,7 @@ struct FrameRecord {
 
     int32_t step = 30;         // milliseconds handed to every Move of this frame, 30..60
     int32_t effectStep = 30;   // milliseconds by which effects (transitions, music fades) advance
+    int32_t actionStep = 30;   // milliseconds by which layer actions advance
     bool skipEffects = false;  // effects end in this frame: the skip keys are down or effects are off
 
     // The effect step at the player's effect speed: 0 or less runs effects at
@@ -20,12 +21,20 @@ struct FrameRecord {
         if (effectSpeed < 1) return step / 2;
         return step * effectSpeed;
     }
+    // The layer actions' step: the frame step times the player's effect
+    // speed, half the step at 0 or less. The speed is clamped to 3 here, so
+    // that a speed from a hand-edited settings file cannot overflow.
+    static constexpr int32_t ActionStep(int32_t step, int32_t effectSpeed) {
+        if (effectSpeed <= 0) return step / 2;
+        return step * (effectSpeed < 3 ? effectSpeed : 3);
+    }
     // The record of a frame of `step` ms: effects are skipped while the skip
     // keys are down or when the player turned effects off.
     static constexpr FrameRecord Make(int32_t step, int32_t effectSpeed, bool skipKeysDown, bool effectsOff) {
         FrameRecord r;
         r.step = step;
         r.effectStep = EffectStep(step, effectSpeed);
+        r.actionStep = ActionStep(step, effectSpeed);
         r.skipEffects = skipKeysDown || effectsOff;
         return r;
     }

@@ -12,14 +12,17 @@ endif()
 target_include_directories(pk_options INTERFACE ${PROJECT_SOURCE_DIR})
 
 if(PK_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # float-cast-overflow is not part of "undefined" in GCC; the scene turns
+  # many floats into integers, so it is asked for by name.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
   add_compile_definitions(PK_SANITIZE=1)
 endif()
 if(PK_FUZZ)
   # Every library gets coverage instrumentation so the fuzzers see inside the engine.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
   add_compile_definitions(PK_SANITIZE=1 PK_FUZZING=1)
 endif()
 

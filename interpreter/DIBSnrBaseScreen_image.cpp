@@ -271,6 +271,11 @@ void CDIBSnrBaseScreen::MoveCmdCAMMOVE() {
     PK_TRACE();
     if (Phase() == 0) {
         if (!CheckParams()) return;
+        // The camera counts its time unsigned: a negative duration would be a move of 49 days.
+        if (IntParam(1) < 0) {
+            ErrorParam("CAMMOVE", 2);
+            return;
+        }
         const int32_t count = NumParams();
         CDIBCamera* camera = IntParam(0) != 0 ? mpVVram->GetPrepCamera() : mpVVram->GetCamera();
         const int32_t keys = std::min((count - 2) / 4, CDIBCamera::kMaxKeys);
@@ -382,6 +387,12 @@ void CDIBSnrBaseScreen::MoveCmdACTMAKE() {
                 param.SetInt(P::kFireFront, IntParam(5) != 0 ? 1 : 0);
             }
             break;
+    }
+    // Values a kind would divide by or loop over without bound are refused
+    // before the action gives up its definition.
+    if (const int32_t bad = CDIBSnrAction::CheckParam(param); bad > 0) {
+        ErrorParam("ACTMAKE", bad);
+        return;
     }
     // Only the rain reads a picture of its own; the script goes on without it.
     if (!action->Setup(param) && kind == 3) ErrorRead("ACTMAKE", param.RainName(), false);

@@ -1,8 +1,23 @@
 #include "scene/DIBCamera.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "base/Record.h"
 #include "base/Trace.h"
-#include "graphics/image/DIBImage.h"
+#include "graphics/scene/Matrix.h"
+#include "graphics/scene/Spline.h"
+#include "graphics/scene/Truncate.h"
+
+namespace {
+
+// The eye distance and focal length; a point at depth 0 seen by the reset
+// camera projects to depth exactly this far.
+constexpr float kEyeDistance = 1000.0f;
+constexpr float kCentreX = 400.0f;
+constexpr float kCentreY = 300.0f;
+
+}  // namespace
 
 bool CDIBCamera::Initialize() {
     PK_TRACE();
@@ -61,20 +76,92 @@ void CDIBCamera::Move(bool skip, int32_t step) {
         return;
     }
     if (skip) mElapsed = mDuration;
-    if (mElapsed < mDuration) mElapsed += static_cast<uint32_t>(step);
+    if (mElapsed < mDuration) {
+        // Summed in 64 bits: a move of 49 days must not wrap past its end.
+        const int64_t next = int64_t{mElapsed} + (step > 0 ? step : 0);
+        mElapsed = static_cast<uint32_t>(next < int64_t{mDuration} ? next : int64_t{mDuration});
+    }
     if (mElapsed >= mDuration) {
         mElapsed = mDuration;
         mMoving = 0;
     }
     mChanged = 1;
+
+    // A fraction of the time, not an integer quotient, which would hold the
+    // target still until the last frame.
+    const float t = mDuration == 0 ? 1.0f
+                                   : static_cast<float>(static_cast<double>(mElapsed) / static_cast<double>(mDuration));
+    const int32_t keys = mKeyCount < kMaxKeys ? mKeyCount : kMaxKeys;
+    if (keys <= 0) return;
+    CSpline path, zoom;
+    for (int32_t i = 0; i < keys; ++i) {
+        const CVector& k = mPosKeys[i];
+        path.Add(k.x - kCentreX, k.y - kCentreY, k.z);
+        zoom.Add(mWKeys[i], 0.0f, 0.0f);
+    }
+    // A spline needs two points: a single key is held for the whole move.
+    if (keys == 1) {
+        path.Add(mPosKeys[0].x - kCentreX, mPosKeys[0].y - kCentreY, mPosKeys[0].z);
+        zoom.Add(mWKeys[0], 0.0f, 0.0f);
+    }
+    path.Setup();
+    zoom.Setup();
+    mTarget = CVector(path.GetValue(0, t), path.GetValue(1, t), path.GetValue(2, t), mTarget.w);
+    mW = zoom.GetValue(0, t) * 0.001f;
 }
 
-bool CDIBCamera::Transform(DIBVERTEX* records, int32_t count, uint8_t* drawn) {
+bool CDIBCamera::Transform(SceneVertex* records, int32_t count, uint8_t* drawn) {
     PK_TRACE();
-    // The flat camera projects every corner onto itself and culls nothing.
-    (void)records;
-    for (int32_t i = 0; drawn && i < count; ++i) drawn[i] = 1;
-    return count > 0;
+    if (!records || count <= 0) return false;
+    if (!mCameraOn) {
+        for (int32_t i = 0; drawn && i < count; ++i) drawn[i] = 1;
+        return true;
+    }
+    CMatrix projection, view, m;
+    projection.CreateProjectionMat(std::numbers::pi_v<float> / 2.0f, 1000.0f, 0.1f, 1.0f);
+    view.CreateViewMat(mEye, mTarget, mUp);
+    CMatrix::MulMatrix(m, view, projection);
+    m.m[3][0] *= mXYRate;
+    m.m[3][1] *= mXYRate;
+    m.m[3][2] *= 1.0f - mW * mWRate;
+    // The billboard turns each record back to face the eye: the inverse of
+    // the view's rotation, which is its transpose.
+    CMatrix billboard;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) billboard.m[r][c] = view.m[c][r];
+    billboard.m[3][3] = 1.0f;
+
+    bool any = false;
+    for (int32_t i = 0; i < count; ++i) {
+        SceneVertex& rec = records[i];
+        const float ax = static_cast<float>(rec.dst[0].x);
+        const float ay = static_cast<float>(rec.dst[0].y);
+        const float az = static_cast<float>(rec.dst[0].z);
+        bool culled = false;
+        for (SceneVertex::Corner& corner : rec.dst) {
+            const float x = static_cast<float>(corner.x);
+            const float y = static_cast<float>(corner.y);
+            const float z = static_cast<float>(corner.z);
+            CVector point(x - kCentreX, y - kCentreY, z, 1.0f);
+            if (mBillboard) {
+                const CVector q = billboard.Transform(CVector(x - ax, y - ay, z - az, 1.0f));
+                point = CVector(ax - kCentreX + q.x, ay - kCentreY + q.y, az + q.z, 1.0f);
+            }
+            const CVector p = m.Transform(point);
+            const float g = p.z / kEyeDistance;
+            // Behind or too near the eye; NaN fails the test as well.
+            if (p.z == 0.0f || !(g > 0.1f)) {
+                culled = true;
+                break;
+            }
+            corner.x = TruncateToInt(p.x / g + (kCentreX + 0.5f));
+            corner.y = TruncateToInt(p.y / g + (kCentreY + 0.5f));
+            corner.z = TruncateToInt(g);
+        }
+        if (drawn) drawn[i] = culled ? 0 : 1;
+        any = any || !culled;
+    }
+    return any;
 }
 
 void CDIBCamera::SetLayerState(bool camera, bool billboard, float xyRate, float wRate) {
@@ -123,10 +210,27 @@ uint8_t* CDIBCamera::Save(uint8_t* dest, size_t room) const {
     return Fields(w, *this) ? w.End() : nullptr;
 }
 
+bool CDIBCamera::IsFinite() const {
+    const CVector* vectors[] = {&mEye, &mTarget, &mUp, &mPosKeys[0], &mPosKeys[1]};
+    for (const CVector* v : vectors) {
+        if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z) || !std::isfinite(v->w)) return false;
+    }
+    for (float k : mWKeys) {
+        if (!std::isfinite(k)) return false;
+    }
+    return std::isfinite(mXYRate) && std::isfinite(mWRate) && std::isfinite(mW);
+}
+
 const uint8_t* CDIBCamera::Load(const uint8_t* src, size_t size) {
     PK_TRACE();
     // Checked whole first, so that a short record leaves the camera as it was.
     if (!src || size < kRecordSize) return nullptr;
+    uint8_t before[kRecordSize];
+    Save(before, sizeof before);
     RecordReader r(src, size);
-    return Fields(r, *this) ? r.End() : nullptr;
+    if (Fields(r, *this) && IsFinite()) return r.End();
+    // A record with a non-finite float would project every layer to NaN.
+    RecordReader back(before, sizeof before);
+    Fields(back, *this);
+    return nullptr;
 }

@@ -3,17 +3,28 @@
 // looked at through the key points of CAMMOVE over a given time; the layers
 // whose camera flag is on are drawn through the camera's projection.
 //
-// This camera keeps every field, its save record and the timing of a move,
-// but its target stays where it is and Transform leaves records as they are:
-// the scene is drawn flat. The path and the projection come later behind the
-// same operations.
+// Records are placed and projected in 32 bits (SceneVertex): a corner far
+// off the page or projected from near the eye would wrap in the 16 bits of
+// a DIBVERTEX and land on the screen. They become DIBVERTEX only to be drawn.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "scene/Vector.h"
+#include "graphics/scene/Vector.h"
 
-struct DIBVERTEX;
+// A drawing record while it is placed and projected: the corners of a
+// DIBVERTEX (top-left, top-right, bottom-right, bottom-left) in 32 bits.
+struct SceneVertex {
+    struct Corner {
+        int32_t x, y, z;
+    };
+    struct SourceCorner {
+        int32_t sx, sy;
+    };
+    Corner dst[4] = {};
+    SourceCorner src[4] = {};
+    uint32_t color = 0xFFFFFFFFu;
+};
 
 class CDIBCamera {
 public:
@@ -37,12 +48,14 @@ public:
     virtual void AddMove(float x, float y, float z, float w);
     // Starts a move of `duration` ms through the keys.
     virtual void StartMove(uint32_t duration);
-    // Advances a running move by `step` ms; `skip` ends it at once.
+    // Advances a running move by `step` ms; `skip` ends it at once. The
+    // target follows the keys' path; without keys it stays where it is.
     virtual void Move(bool skip, int32_t step);
-    // Projects the destination corners of `count` records in place. False
-    // when every record is culled (nothing is to be drawn); `drawn`, when
-    // given, receives one flag per record.
-    virtual bool Transform(DIBVERTEX* records, int32_t count, uint8_t* drawn = nullptr);
+    // Projects the destination corners of `count` records in place while the
+    // camera is on. False when every record is culled (nothing is to be
+    // drawn); `drawn`, when given, receives one flag per record. A culled
+    // record's corners are left partly projected and must not be drawn.
+    virtual bool Transform(SceneVertex* records, int32_t count, uint8_t* drawn = nullptr);
 
     // The state of the layer about to be drawn, copied in before its draw.
     virtual void SetLayerState(bool camera, bool billboard, float xyRate, float wRate);
@@ -51,7 +64,8 @@ public:
     // it, or null when it does not fit.
     virtual uint8_t* Save(uint8_t* dest, size_t room) const;
     // Reads a save record from `size` bytes at `src`: the address after it,
-    // or null when it is cut short. The key count stays as it was.
+    // or null (the camera as it was) when it is cut short or holds a float
+    // that is not finite. The key count stays as it was.
     virtual const uint8_t* Load(const uint8_t* src, size_t size);
 
     bool IsChanged() const { return mChanged != 0; }
@@ -70,6 +84,8 @@ public:
     const CVector& GetPosKey(int32_t i) const { return mPosKeys[i >= 0 && i < kMaxKeys ? i : 0]; }
 
 private:
+    // Whether every float of the save record is finite.
+    bool IsFinite() const;
     // The save record, written once for both directions.
     template <class IO, class Self>
     static bool Fields(IO& io, Self& self);

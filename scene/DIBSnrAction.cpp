@@ -75,6 +75,14 @@ bool CDIBSnrAction::Initialize() {
 
 void CDIBSnrAction::Release() {
     PK_TRACE();
+    switch (mKind) {
+        case kAction2DRot: Release2DRot(); break;
+        case kActionScroll: ReleaseScroll(); break;
+        case kActionRaster: ReleaseRaster(); break;
+        case kActionRain: ReleaseRain(); break;
+        default: break;
+    }
+    // A Rain whose setup failed half-way still holds its picture.
     if (mpRainPicture) {
         if (CSpriteCache* cache = Cache()) cache->Free(mpRainPicture);
         mpRainPicture = nullptr;
@@ -85,6 +93,37 @@ void CDIBSnrAction::Release() {
     mRotTime = mRotTurns = mScrollTime = 0;
     mRasterPhase = mRasterFadeIn = mRasterFadeOut = 0;
     mRainReserved = 0;
+    mRasterPeriod2 = 0;
+}
+
+int32_t CDIBSnrAction::CheckParam(const SnrActionParam& param, int32_t kind) {
+    using P = SnrActionParam;
+    if (kind < 0) kind = param.Kind();
+    const auto period = [](int32_t v) { return v >= 1 && v <= kMaxPeriod; };
+    switch (kind) {
+        case kActionNone:
+            return 0;
+        case kAction2DRot:
+            return period(param.Int(P::kRotPeriod)) ? 0 : 3;
+        case kActionScroll: {
+            const int32_t n = param.Int(P::kScrollCount);
+            if (n < 1 || n > P::kKeys) return -1;
+            return period(param.Int(P::kScrollPeriod)) ? 0 : 3;
+        }
+        case kActionRaster:
+            return period(param.Int(P::kRasterPeriod)) ? 0 : 3;
+        case kActionRain: {
+            if (!period(param.Int(P::kRainFall))) return 3;
+            const int32_t count = param.Int(P::kRainCount);
+            return count >= 0 && count <= kMaxRainCount ? 0 : 4;
+        }
+        case kActionFire: {
+            const int32_t intensity = param.Int(P::kFireIntensity);
+            return intensity >= 0 && intensity <= kMaxFireIntensity ? 0 : 3;
+        }
+        default:
+            return -1;
+    }
 }
 
 size_t CDIBSnrAction::RecordSize(int32_t kind) {
@@ -108,15 +147,20 @@ bool CDIBSnrAction::Setup(const SnrActionParam& param) {
     PK_TRACE();
     Release();
     const int32_t kind = param.Kind();
-    if (kind < kAction2DRot || kind > kActionFire) return false;
+    if (kind < kAction2DRot || kind > kActionFire || CheckParam(param) != 0) return false;
     mParam = param;
     mKind = kind;
     mStarted = mStopped = 0;
-    if (kind == kActionRain && !ReadRainPicture()) {
-        Release();
-        return false;
+    bool ok = true;
+    switch (kind) {
+        case kAction2DRot: ok = Setup2DRot(); break;
+        case kActionScroll: ok = SetupScroll(); break;
+        case kActionRaster: ok = SetupRaster(); break;
+        case kActionRain: ok = SetupRain(); break;
+        default: break;
     }
-    return true;
+    if (!ok) Release();
+    return ok;
 }
 
 void CDIBSnrAction::Play() {
@@ -133,28 +177,52 @@ void CDIBSnrAction::Stop() {
     mStopped = 0;
 }
 
-void CDIBSnrAction::Move(bool skip) {
-    PK_TRACE();
-    if (!mActive) return;
-    mSkip = skip ? 1 : 0;
-    // Playing completes the start at once; stopping completes the stop and
-    // ends the moves. The picture is drawn still, so it never changes.
+void CDIBSnrAction::MovePrologue() {
     mChanged = 0;
     if (mPlaying) {
         mStarted = 1;
     } else {
+        // The stop completes now; this move still runs, so that the last
+        // picture is drawn once more.
         mStopped = 1;
         mActive = 0;
     }
 }
 
+void CDIBSnrAction::Move(bool skip) {
+    PK_TRACE();
+    if (!mActive) return;
+    mSkip = skip ? 1 : 0;
+    const int32_t step = gpMainWindow->GetFrame().actionStep;
+    switch (mKind) {
+        case kAction2DRot: Move2DRot(step); break;
+        case kActionScroll: MoveScroll(step); break;
+        case kActionRaster: MoveRaster(step); break;
+        case kActionRain: MoveRain(step); break;
+        default:
+            // Fire keeps its still form: the picture never changes.
+            MovePrologue();
+            break;
+    }
+}
+
+void CDIBSnrAction::DrawPlain(const SnrActionDrawRequest& request, int32_t x, int32_t y, int32_t z) {
+    SceneVertex record =
+        CDIBSnrLayer::MakeRecord(x, y, z, request.width, request.height, request.picture, request.color);
+    if (request.camera && !request.camera->Transform(&record, 1)) return;
+    CDIBSnrLayer::DrawRecord(request.picture, request.dst, record, request.blend != 0, request.anti != 0);
+}
+
 void CDIBSnrAction::Draw(const SnrActionDrawRequest& request) {
     PK_TRACE();
     if (mKind == kActionNone || !request.picture || !request.dst) return;
-    DIBVERTEX record = CDIBSnrLayer::MakeRecord(request.x, request.y, request.z, request.width, request.height,
-                                                request.picture, request.color);
-    if (request.camera && !request.camera->Transform(&record, 1)) return;
-    CDIBSnrLayer::DrawRecord(request.picture, request.dst, record, request.blend != 0, request.anti != 0);
+    switch (mKind) {
+        case kAction2DRot: Draw2DRot(request); break;
+        case kActionScroll: DrawScroll(request); break;
+        case kActionRaster: DrawRaster(request); break;
+        case kActionRain: DrawRain(request); break;
+        default: DrawPlain(request, request.x, request.y, request.z); break;
+    }
 }
 
 uint8_t* CDIBSnrAction::Save(uint8_t* dest, size_t room) const {
@@ -196,6 +264,11 @@ const uint8_t* CDIBSnrAction::Load(const uint8_t* src, size_t size) {
     ActionRecord record;
     RecordReader r(src, size);
     if (!record.Fields(r)) return nullptr;
+    // A save file is checked as ACTMAKE checks a script, before anything of
+    // the current definition is given up.
+    SnrActionParam param;
+    std::memcpy(param.data, record.param, sizeof param.data);
+    if (CheckParam(param, record.kind) != 0) return nullptr;
     Release();
     mActive = record.active;
     mPlaying = record.playing;
@@ -213,16 +286,17 @@ const uint8_t* CDIBSnrAction::Load(const uint8_t* src, size_t size) {
             mScrollTime = record.state[0];
             break;
         case kActionRaster:
+            SetupRaster();
             mRasterPhase = record.state[0];
             mRasterFadeIn = record.state[1];
             mRasterFadeOut = record.state[2];
             break;
         case kActionRain:
-            // The picture is read again by its name; a picture that cannot be
-            // read any more leaves the rain without particles.
-            mRainReserved = record.state[0];
+            // The picture is read again by its name, with new particles; a
+            // picture that cannot be read any more leaves the rain without particles.
             mParam.SetRainName(record.rainName);
-            ReadRainPicture();
+            SetupRain();
+            mRainReserved = record.state[0];
             break;
         default:
             break;

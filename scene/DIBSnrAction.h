@@ -4,18 +4,25 @@
 // 1-256; ACTMAKE defines one from a parameter block, ACTPLAY and ACTSTOP
 // start and stop it, and a layer that names it hands its drawing to it.
 //
-// Five kinds exist: 2DRot, Scroll, Raster, Rain and Fire. This version keeps
-// the definition, the play state and the save record of every kind (and the
-// particle picture of Rain), but draws the picture as the layer itself would:
-// the kinds' motion comes later behind the same operations.
+// Five kinds exist: 2DRot (spin about the centre), Scroll (a path, straight
+// or smooth), Raster (a sine wave over a 50 × 50 grid that fades in and out),
+// Rain (particles of a second picture falling in front of and behind the
+// picture) and Fire, which keeps the still form until its effect is built.
+// Quads are placed in 32 bits and culled where 16 bits would wrap them; the
+// grid, its records, the mask and the particle arrays belong to the setup,
+// so no frame allocates.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#include "scene/DIBCamera.h"
+
+struct DIBVERTEX;
 
 class CDIBImage;
 class CDIBSprite;
-class CDIBCamera;
 
 enum ESnrActionKind : int32_t {
     kActionNone = 0,
@@ -79,6 +86,18 @@ struct SnrActionDrawRequest {
 class CDIBSnrAction {
 public:
     static constexpr size_t kRainNameField = 64;
+    // The limits of the values the kinds divide by or loop over.
+    static constexpr int32_t kMaxPeriod = (1 << 30) - 1;
+    static constexpr int32_t kMaxRainCount = 2000;
+    static constexpr int32_t kMaxFireIntensity = 1000000;
+    static constexpr int32_t kGrid = 51;  // Raster grid points per row and column
+
+    // Checks a parameter block of `kind` (its own kind when -1): 0 when the
+    // kind can run with it, otherwise the ACTMAKE parameter (numbered as in
+    // the script, the action number being 1) that it cannot run with; -1
+    // when the kind or Scroll's point count is impossible. ACTMAKE and Load
+    // share it.
+    static int32_t CheckParam(const SnrActionParam& param, int32_t kind = -1);
 
     CDIBSnrAction() = default;
     virtual ~CDIBSnrAction();
@@ -101,7 +120,8 @@ public:
     virtual bool Setup(const SnrActionParam& param);
     virtual void Play();
     virtual void Stop();
-    // Once per frame; an inactive action is not moved.
+    // Once per frame, by the frame's action step; an inactive action is not
+    // moved and keeps the changed flag of its last move.
     virtual void Move(bool skip);
     // Draws the request's picture through the action; an undefined action draws nothing.
     virtual void Draw(const SnrActionDrawRequest& request);
@@ -119,9 +139,56 @@ public:
     // The size of the save record of an action of `kind`.
     static size_t RecordSize(int32_t kind);
 
+    // The kinds' own operations.
+    virtual bool Setup2DRot();
+    virtual void Release2DRot();
+    virtual void Move2DRot(int32_t step);
+    virtual void Draw2DRot(const SnrActionDrawRequest& request);
+    virtual bool SetupScroll();
+    virtual void ReleaseScroll();
+    virtual void MoveScroll(int32_t step);
+    virtual void DrawScroll(const SnrActionDrawRequest& request);
+    virtual bool SetupRaster();
+    virtual void ReleaseRaster();
+    virtual void MoveRaster(int32_t step);
+    virtual void DrawRaster(const SnrActionDrawRequest& request);
+    // A stretched blend that blends each destination pixel at most once per
+    // frame (through the mask); the right column and bottom row are left out.
+    virtual void BltRaster(const SnrActionDrawRequest& request, const DIBVERTEX& record);
+    virtual bool SetupRain();
+    virtual void ReleaseRain();
+    virtual void MoveRain(int32_t step);
+    virtual void DrawRain(const SnrActionDrawRequest& request);
+
+    // Kind state, for the tests.
+    int32_t GetRotTime() const { return mRotTime; }
+    int32_t GetRotTurns() const { return mRotTurns; }
+    int32_t GetScrollTime() const { return mScrollTime; }
+    int32_t GetRasterPhase() const { return mRasterPhase; }
+    int32_t GetRasterFadeIn() const { return mRasterFadeIn; }
+    int32_t GetRasterFadeOut() const { return mRasterFadeOut; }
+    // Raster grid point (row, column) of the last draw: x, y, u, v.
+    const int32_t* GetRasterPoint(int32_t row, int32_t column) const;
+    int32_t GetRainCount() const { return static_cast<int32_t>(mRain.size()); }
+    struct RainParticle {
+        int32_t x, y, z, time;
+        float angle, scale;
+    };
+    const RainParticle* GetRainParticle(int32_t i) const;
+    // The particle record of the last draw (placed and projected).
+    const SceneVertex* GetRainRecord(int32_t i) const;
+
 private:
     // Reads the Rain particle picture named in the block.
     bool ReadRainPicture();
+    // The part of every move but Raster's: changed := 0, started or stopped.
+    void MovePrologue();
+    // Draws the request's picture as the layer would, at (x, y, z), through the camera.
+    void DrawPlain(const SnrActionDrawRequest& request, int32_t x, int32_t y, int32_t z);
+    // Places a new Rain particle; the first seeding spreads the start times over the fall time.
+    void SeedRain(int32_t i, bool first);
+    // Sorts mRainOrder[0, n) by the depth of corner 0, stable.
+    void SortRain(int32_t n);
 
     uint8_t mActive = 0;
     uint8_t mPlaying = 0;
@@ -138,4 +205,16 @@ private:
     int32_t mRasterPhase = 0, mRasterFadeIn = 0, mRasterFadeOut = 0;  // Raster
     int32_t mRainReserved = 0;                                    // Rain: always 0
     CDIBSprite* mpRainPicture = nullptr;                          // Rain, from the sprite cache
+
+    // Owned by the setup, reused every frame.
+    int64_t mRasterPeriod2 = 0;             // the doubled wave period
+    std::vector<int32_t> mGrid;             // 51 × 51 points of x, y, u, v
+    std::vector<SceneVertex> mCells;        // 2500 cell records
+    std::vector<uint8_t> mCellDrawn;        // per cell: not culled
+    std::vector<uint8_t> mMask;             // one byte per destination pixel
+    int32_t mMaskWidth = 0, mMaskHeight = 0;
+    std::vector<RainParticle> mRain;
+    std::vector<SceneVertex> mRainRecords;
+    std::vector<uint8_t> mRainDrawn;
+    std::vector<int32_t> mRainOrder, mRainSortTmp;
 };

@@ -1,12 +1,14 @@
 #include "scene/DIBSnrLayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/MainWindow.h"
 #include "base/Record.h"
 #include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
+#include "graphics/scene/Truncate.h"
 #include "graphics/sprite/DIBSprite.h"
 #include "graphics/sprite/SpriteCache.h"
 #include "platform/Sjis.h"
@@ -70,20 +72,17 @@ void CDIBSnrLayer::Move() {
     mProp.changed = action && action->IsChanged() ? 1 : 0;
 }
 
-DIBVERTEX CDIBSnrLayer::MakeRecord(int32_t x, int32_t y, int32_t z, int32_t width, int32_t height,
-                                   const CDIBImage* picture, uint32_t color) {
-    DIBVERTEX record;
-    const int16_t left = static_cast<int16_t>(x);
-    const int16_t top = static_cast<int16_t>(y);
-    const int16_t right = static_cast<int16_t>(x + width - 1);
-    const int16_t bottom = static_cast<int16_t>(y + height - 1);
-    const int16_t depth = static_cast<int16_t>(z);
-    record.dst[0] = {left, top, depth};
-    record.dst[1] = {right, top, depth};
-    record.dst[2] = {right, bottom, depth};
-    record.dst[3] = {left, bottom, depth};
-    const int16_t sr = static_cast<int16_t>(picture->GetWidth() - 1);
-    const int16_t sb = static_cast<int16_t>(picture->GetHeight() - 1);
+SceneVertex CDIBSnrLayer::MakeRecord(int32_t x, int32_t y, int32_t z, int32_t width, int32_t height,
+                                     const CDIBImage* picture, uint32_t color) {
+    SceneVertex record;
+    const int32_t right = SaturateToInt(int64_t{x} + width - 1);
+    const int32_t bottom = SaturateToInt(int64_t{y} + height - 1);
+    record.dst[0] = {x, y, z};
+    record.dst[1] = {right, y, z};
+    record.dst[2] = {right, bottom, z};
+    record.dst[3] = {x, bottom, z};
+    const int32_t sr = picture->GetWidth() - 1;
+    const int32_t sb = picture->GetHeight() - 1;
     record.src[0] = {0, 0};
     record.src[1] = {sr, 0};
     record.src[2] = {sr, sb};
@@ -92,8 +91,22 @@ DIBVERTEX CDIBSnrLayer::MakeRecord(int32_t x, int32_t y, int32_t z, int32_t widt
     return record;
 }
 
-void CDIBSnrLayer::DrawRecord(CDIBImage* picture, CDIBImage* dst, const DIBVERTEX& record, bool blend, bool anti) {
-    if (!picture || !dst) return;
+bool CDIBSnrLayer::ToDrawRecord(const SceneVertex& record, DIBVERTEX& out) {
+    const auto inRange = [](int32_t v) { return v >= -kDrawLimit && v <= kDrawLimit; };
+    for (int i = 0; i < 4; ++i) {
+        const SceneVertex::Corner& c = record.dst[i];
+        const SceneVertex::SourceCorner& s = record.src[i];
+        if (!inRange(c.x) || !inRange(c.y) || !inRange(c.z) || !inRange(s.sx) || !inRange(s.sy)) return false;
+        out.dst[i] = {static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), static_cast<int16_t>(c.z)};
+        out.src[i] = {static_cast<int16_t>(s.sx), static_cast<int16_t>(s.sy)};
+    }
+    out.color = record.color;
+    return true;
+}
+
+void CDIBSnrLayer::DrawRecord(CDIBImage* picture, CDIBImage* dst, const SceneVertex& placed, bool blend, bool anti) {
+    DIBVERTEX record;
+    if (!picture || !dst || !ToDrawRecord(placed, record)) return;
     // Smoothing belongs to blended drawing only.
     if (blend) picture->StretchBltBlend(dst, record, anti);
     else if (record.color == 0xFFFFFFFFu) picture->StretchBltCopy(dst, record, false);
@@ -127,7 +140,7 @@ void CDIBSnrLayer::Draw(CDIBImage* dst, CDIBCamera* camera) {
         return;
     }
 
-    DIBVERTEX record = MakeRecord(mProp.x, mProp.y, mProp.z, width, height, picture, mProp.color);
+    SceneVertex record = MakeRecord(mProp.x, mProp.y, mProp.z, width, height, picture, mProp.color);
     if (camera && !camera->Transform(&record, 1)) return;
     DrawRecord(picture, dst, record, mProp.blend != 0, mProp.anti != 0);
 }
@@ -243,6 +256,8 @@ const uint8_t* CDIBSnrLayer::Load(const uint8_t* src, size_t size) {
     SnrLayerProp prop;
     char raw[kNameField];
     if (!Fields(r, prop, raw) || prop.action < 0 || prop.action > kActionCount) return nullptr;
+    // A rate that is not finite would project the layer to NaN.
+    if (!std::isfinite(prop.xyRate) || !std::isfinite(prop.wRate)) return nullptr;
     // The name comes from a save file: the reader cut it to 63 bytes, which may split a character.
     char name[kNameField];
     platform::SjisCopyCut(name, sizeof name, raw);

@@ -10,9 +10,9 @@
 #include <cstdint>
 
 #include "graphics/image/DIBImage.h"
+#include "scene/DIBCamera.h"
 
 class CDIBSprite;
-class CDIBCamera;
 class CDIBSnrAction;
 
 // The properties of a layer (what the debug monitor is told).
@@ -82,12 +82,18 @@ public:
     const char* GetImageName() const;
     bool IsMovie() const;
 
-    // The record of `picture` stretched onto width × height at (x, y), all corners at depth z.
-    static DIBVERTEX MakeRecord(int32_t x, int32_t y, int32_t z, int32_t width, int32_t height,
-                                const CDIBImage* picture, uint32_t color);
+    // The record of `picture` stretched onto width × height at (x, y), all
+    // corners at depth z; the far corner saturates instead of wrapping.
+    static SceneVertex MakeRecord(int32_t x, int32_t y, int32_t z, int32_t width, int32_t height,
+                                  const CDIBImage* picture, uint32_t color);
+    // The drawing record of a placed record: false (nothing to draw) when a
+    // corner lies outside ±kDrawLimit, where 16 bits would wrap it.
+    static bool ToDrawRecord(const SceneVertex& record, DIBVERTEX& out);
     // Draws a layer record as every layer and action does: blended (smoothed
     // when `anti`), else an opaque copy, tinted unless the colour is white.
-    static void DrawRecord(CDIBImage* picture, CDIBImage* dst, const DIBVERTEX& record, bool blend, bool anti);
+    // A record outside the drawable range draws nothing.
+    static void DrawRecord(CDIBImage* picture, CDIBImage* dst, const SceneVertex& record, bool blend, bool anti);
+    static constexpr int32_t kDrawLimit = 16383;
     // Whether a picture name stands for a movie: its extension begins with ".mpg" in any case.
     static bool IsMovieName(const char* name);
 

@@ -40,7 +40,9 @@ std::vector<uint8_t> ValidRecord() {
     for (int32_t kind = kAction2DRot; kind <= kActionFire; ++kind) {
         SnrActionParam p;
         p.SetInt(SnrActionParam::kKind, kind);
-        p.SetInt(4, 100 * kind);
+        p.SetInt(4, 100 * kind);  // the period, fall time or intensity
+        p.SetInt(12, kind == kActionScroll ? 2 : 300);  // Scroll's point count, Raster's period
+        p.SetInt(SnrActionParam::kScrollX + 4, 200);
         vv.GetAction(kind)->Setup(p);
         vv.GetAction(kind)->Play();
     }

@@ -40,9 +40,11 @@ TEST_F(LayerDemo, SceneFrames) {
         uint64_t hash;
     };
     // The first character sliding in, then at its place; both characters;
-    // the tinted evening on its way to the night.
+    // the tinted evening on its way to the night. Through the camera a
+    // negative corner rounds one pixel right, so the slide-in frames show
+    // the character one pixel further in than a flat draw.
     const Shot shots[] = {
-        {32, 14190808351005478955ull}, {36, 11985581018254221840ull}, {50, 7598285434601776177ull},
+        {32, 14190808351005478955ull}, {36, 13945195540466496323ull}, {50, 9884266352472761959ull},
         {130, 7627771085344605606ull}, {230, 9762553244617235437ull},
     };
     int frame = 0;

@@ -110,6 +110,7 @@ TEST_F(Action, PlayAndStopCompleteInTheNextMove) {
     CDIBSnrAction a;
     SnrActionParam p;
     p.SetInt(SnrActionParam::kKind, kAction2DRot);
+    p.SetInt(SnrActionParam::kRotPeriod, 1000);
     ASSERT_TRUE(a.Setup(p));
     EXPECT_TRUE(a.IsSetup());
     EXPECT_FALSE(a.IsActive());
@@ -133,6 +134,7 @@ TEST_F(Action, SetupRefusesUnknownKindsAndRainWithoutItsPicture) {
     p.SetInt(SnrActionParam::kKind, 6);
     EXPECT_FALSE(a.Setup(p));
     p.SetInt(SnrActionParam::kKind, kActionRain);
+    p.SetInt(SnrActionParam::kRainFall, 1000);
     p.SetRainName("NODROP");
     EXPECT_FALSE(a.Setup(p));
     EXPECT_FALSE(a.IsSetup());
@@ -154,7 +156,8 @@ TEST_F(Action, SaveRecordSizesByKindAndRoundTrip) {
         if (kind != 0) {
             SnrActionParam p;
             p.SetInt(SnrActionParam::kKind, kind);
-            p.SetInt(4, 1000 + kind);
+            p.SetInt(4, 1000 + kind);  // the period, fall time or intensity
+            p.SetInt(12, kind == kActionScroll ? 2 : 500);  // Scroll's point count, Raster's period
             if (kind == kActionRain) p.SetRainName("DROP");
             ASSERT_TRUE(a.Setup(p));
             a.Play();

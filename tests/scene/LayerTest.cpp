@@ -65,7 +65,8 @@ TEST_F(Layer, DrawsWithTheOperationItsBlendAndColourSelect) {
     ASSERT_TRUE(layer->SetImage("PIC"));
     layer->SetPos(10, 20, 0);
     CDIBSprite* pic = layer->GetProp().image;
-    const DIBVERTEX rec = CDIBSnrLayer::MakeRecord(10, 20, 0, 200, 100, pic, 0xFFFFFFFFu);
+    DIBVERTEX rec;
+    ASSERT_TRUE(CDIBSnrLayer::ToDrawRecord(CDIBSnrLayer::MakeRecord(10, 20, 0, 200, 100, pic, 0xFFFFFFFFu), rec));
     EXPECT_EQ(rec.dst[2].x, 209);
     EXPECT_EQ(rec.dst[2].y, 119);
 
@@ -125,6 +126,7 @@ TEST_F(Layer, NothingIsDrawnWithoutAPictureOrThroughAnUndefinedAction) {
     EXPECT_EQ(page.At(0, 0), 0u);
     SnrActionParam param;
     param.SetInt(SnrActionParam::kKind, kAction2DRot);
+    param.SetInt(SnrActionParam::kRotPeriod, 1000);
     ASSERT_TRUE(actions[4]->Setup(param));
     layer->SetBlend(0);
     layer->Draw(&page, nullptr);
@@ -176,6 +178,8 @@ TEST_F(Layer, ResetReturnsThePictureToTheCache) {
 TEST_F(Layer, AnActionThatChangedMarksTheLayerOnMove) {
     SnrActionParam param;
     param.SetInt(SnrActionParam::kKind, kActionScroll);
+    param.SetInt(SnrActionParam::kScrollPeriod, 1000);
+    param.SetInt(SnrActionParam::kScrollCount, 1);
     ASSERT_TRUE(actions[0]->Setup(param));
     layer->SetAction(1);
     layer->Move();

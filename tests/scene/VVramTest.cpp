@@ -145,6 +145,7 @@ TEST_F(VVram, TheScreenActionDrawsThePageOverBlack) {
     Cut();
     SnrActionParam param;
     param.SetInt(SnrActionParam::kKind, kAction2DRot);
+    param.SetInt(SnrActionParam::kRotPeriod, 1000);
     ASSERT_TRUE(vv.GetAction(3)->Setup(param));
     vv.SetScreenAction(3);
     game.Frame(vv);
@@ -171,6 +172,7 @@ TEST_F(VVram, SaveAndLoadReproduceBothPages) {
     vv.GetPrepLayer(1)->SetBaseSize(50, 50);
     SnrActionParam rain;
     rain.SetInt(SnrActionParam::kKind, kActionRain);
+    rain.SetInt(SnrActionParam::kRainFall, 1000);
     rain.SetRainName("CHR");
     ASSERT_TRUE(vv.GetAction(7)->Setup(rain));
     vv.GetAction(7)->Play();
