@@ -9,6 +9,11 @@ pelkora=$1
 game=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# SDL's audio loads the system's D-Bus library to raise its thread's
+# priority, and that library keeps a little memory to the end; a sanitizer
+# build checks this run for sound, not for leaks of the system's libraries.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+export ASAN_OPTIONS
 xvfb-run -a env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/disk.raw" \
   "$pelkora" --user-dir "$tmp/u1" --frames 200 "$game" >/dev/null 2>&1
 # Music: many bytes that are not zero in the driver's file.
