@@ -59,13 +59,7 @@ TEST_F(CameraDemo, SceneFramesAndItsEnd) {
     };
     int frame = 0;
     const auto run = [&](int until) {
-        while (frame < until) {
-            game.Screen()->BeginFrame(30);
-            screen.Move();
-            game.Screen()->MakeUpdateList();
-            screen.Draw(game.Screen()->GetBackImage());
-            ++frame;
-        }
+        for (; frame < until; ++frame) game.ScreenFrame(screen);
     };
     for (const Shot& shot : shots) {
         run(shot.frame);

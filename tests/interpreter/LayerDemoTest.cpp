@@ -49,13 +49,7 @@ TEST_F(LayerDemo, SceneFrames) {
     };
     int frame = 0;
     for (const Shot& shot : shots) {
-        while (frame < shot.frame) {
-            game.Screen()->BeginFrame(30);
-            screen.Move();
-            game.Screen()->MakeUpdateList();
-            screen.Draw(game.Screen()->GetBackImage());
-            ++frame;
-        }
+        for (; frame < shot.frame; ++frame) game.ScreenFrame(screen);
         SCOPED_TRACE(frame);
         EXPECT_TRUE(platform::WritePngRgb(dir + "/layer-demo-" + std::to_string(frame) + ".png", back.GetPixels(),
                                           back.GetWidth(), back.GetHeight()));

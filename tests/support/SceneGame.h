@@ -82,6 +82,14 @@ public:
                                                  [&screen](CDIBImage* back) { screen.Draw(back); }};
         for (int i = 0; i < n; ++i) Window()->RunFrame(30, &stage);
     }
+    // One frame of `screen` alone, outside the main loop, as the demo scenes
+    // pin their pictures: the frame's dirty list, the move, the draw.
+    void ScreenFrame(CDIBBaseScreen& screen) {
+        Screen()->BeginFrame(30);
+        screen.Move();
+        Screen()->MakeUpdateList();
+        screen.Draw(Screen()->GetBackImage());
+    }
     // The texts (after the caption) of the boxes shown after the first `from`.
     std::vector<std::string> BoxesSince(size_t from) {
         std::vector<std::string> out;

@@ -48,10 +48,7 @@ TEST_F(EffectsDemo, EachTransitionAtAThirdAndTwoThirds) {
     int32_t shotsOfThis = 0;
     for (int32_t frame = 0; frame < 2000 && got.size() < 12; ++frame) {
         const bool wasActive = overlap->IsActive();
-        game.Screen()->BeginFrame(30);
-        screen.Move();
-        game.Screen()->MakeUpdateList();
-        screen.Draw(game.Screen()->GetBackImage());
+        game.ScreenFrame(screen);
         if (!overlap->IsActive()) continue;
         if (!wasActive) shotsOfThis = 0;
         const int64_t third = static_cast<int64_t>(overlap->GetDuration()) * (shotsOfThis + 1) / 3;
