@@ -75,12 +75,20 @@ function(pk_library name)
   endif()
 endfunction()
 
-# pk_test(NAME SOURCES... [DEPS libs...])
+# pk_test(NAME SOURCES... [DEPS libs...] [PROGRAMS targets...])
 # A GoogleTest program registered with ctest; tests run on the headless platform.
 function(pk_test name)
-  cmake_parse_arguments(PK "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(PK "" "" "SOURCES;DEPS;PROGRAMS" ${ARGN})
   add_executable(${name} ${PK_SOURCES} ${PK_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE pk_options pk_testsupport ${PK_DEPS} GTest::gtest GTest::gtest_main)
+  # Each program the test runs is built first, and its path is the macro
+  # PK_<NAME> (pk_demo_pictures -> PK_DEMO_PICTURES, pelkora -> PK_PELKORA).
+  foreach(program IN LISTS PK_PROGRAMS)
+    add_dependencies(${name} ${program})
+    string(REGEX REPLACE "^pk_" "" macro ${program})
+    string(TOUPPER "PK_${macro}" macro)
+    target_compile_definitions(${name} PRIVATE ${macro}="$<TARGET_FILE:${program}>")
+  endforeach()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
