@@ -27,6 +27,7 @@ class CVoiceBuffer;
 class CVideoPlayer;
 class CSaveData;
 class CRootFlow;
+class CDIBBaseScreen;
 
 // The six joined archives, in the order they are opened.
 enum EArchive : int32_t {
@@ -77,6 +78,14 @@ public:
     virtual bool SetCursorList(int32_t index, int32_t number) = 0;
     // Shows cursor `index`; screens call it every frame with the cursor they want.
     virtual void ChangeCursor(int32_t index) = 0;
+    // Makes and initialises the title screen in `startMode` (0: the opening,
+    // other: the menu), or null when it cannot be made. Screens below the
+    // title in the layering (a finished or failed scenario) reach it through
+    // here, so that the title and the scenario screen need not link each other.
+    virtual CDIBBaseScreen* CreateTitleScreen(int32_t startMode) {
+        (void)startMode;
+        return nullptr;
+    }
 
     // Forgets the lateness of the current frame (after a long load).
     void ResetLossTime();
