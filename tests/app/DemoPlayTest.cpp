@@ -1,7 +1,7 @@
 // The demo game played through in-process on the headless engine, from a
 // copy of the built game directory, as a player would play it: clicks,
 // the cancel key, the AUTO button and Shift held on the second pass. The
-// play goes START, CHAPTER1, SOUND, LAYERS, EFFECTS and back to START with
+// play goes START, CHAPTER1, SOUND, LAYERS, CAMERA, EFFECTS and back to START with
 // no box; on the way it checks the typing, the page scroll, the wait
 // mark's pulse, hiding the window, and pins a few frames by their hashes.
 
