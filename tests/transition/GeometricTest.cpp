@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -443,6 +444,46 @@ TEST_F(Geometric, LongTransitionsComputeTheirProgressIn64Bits) {
         const uint64_t shortFrame = FrameOf(r, 500);
         EXPECT_EQ(FrameOf(longer, 1350000), shortFrame) << r.type;
     }
+}
+
+TEST_F(Geometric, ExtremeParametersAndBrokenFlaresStayInsideTheirBounds) {
+    // A flare whose cells reach outside the picture or have no size: only what lies inside is read.
+    CDIBSprite* broken = FlarePicture("BROKEN", 12, 16);
+    const int16_t cells[][4] = {{-40, -40, 900, 900}, {180, 0, 40, 40}, {5, 5, -3, 8}, {0, 0, 0, 0}, {32000, 0, 32000, 9}};
+    for (int32_t c = 0; c < 5; ++c) {
+        for (int k = 0; k < 4; ++k) broken->GetCell(c)[k] = cells[c][k];
+    }
+    FlarePicture("FLARE", 12, 64);
+    constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+    const EffectParam records[] = {
+        Flare(1000, "BROKEN", 0, 1000, 0),
+        Flare(1000, "FLARE", kMin, kMax, 1),
+        Flare(1000, "FLARE", 440, 441, 0),
+        Flare(kMax, "FLARE", 0, kMax, 0),
+        Record(kEffectRotate, kMax, {kMin}),
+        Record(kEffectTwist, kMax, {kMax}),
+        Record(kEffectBound, 1000, {0, kMax, kMax, kMin}),
+        Record(kEffectBound, 1000, {11, kMin, kMin, 1}),
+        Record(kEffectBound, kMax, {10, 7, 0, kMax}),
+        Record(kEffectKacchin, kMax, {kMin}),
+        Record(kEffectGlass, kMax, {kMin}),
+        Record(kEffectRotDoor, kMax, {kMax}),
+        Record(kEffectBlur, kMax, {kMax}),
+        Record(kEffectBlur, 1, {0}),
+    };
+    for (const EffectParam& r : records) {
+        Start(r);
+        ASSERT_EQ(overlap.GetKind(), r.type);
+        for (int32_t step : {0, 1, 29, 441, FrameRecord::kAtOnce}) {
+            overlap.Move(step);
+            overlap.Draw(target.get());
+        }
+        overlap.SetFinishNow();
+        overlap.Move(30);
+        overlap.Draw(target.get());
+        EXPECT_EQ(overlap.GetElapsed(), overlap.GetDuration()) << r.type;
+    }
+    EXPECT_TRUE(sys.Boxes().empty());
 }
 
 }  // namespace
