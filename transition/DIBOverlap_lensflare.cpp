@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "graphics/image/DIBImage.h"
@@ -40,11 +41,28 @@ inline uint64_t Spread(uint32_t p) {
 }
 
 // The exact cross-fade (old × (255 − f) + new × f) / 255 per channel, alpha
-// 255. All three channels are worked in one 64-bit word; floor(x / 255) is
-// (x + 1 + (x >> 8)) >> 8 for every x up to 255 × 255.
-void CrossFadeRow(uint32_t* dst, const uint32_t* from, const uint32_t* to, int32_t n, uint32_t f) {
+// 255. floor(x / 255) is (x + 1 + (x >> 8)) >> 8 for every x up to 255 × 255,
+// which lets 16-bit lanes do the division: eight pixels at a time, then the
+// rest with the three channels of a pixel in one 64-bit word. The function
+// is built for AVX2 as well, chosen when the processor has it.
+__attribute__((target_clones("avx2", "default"))) void CrossFadeRow(uint32_t* dst, const uint32_t* from,
+                                                                      const uint32_t* to, int32_t n, uint32_t f) {
+    using Bytes = uint8_t __attribute__((vector_size(32)));
+    using Words = uint16_t __attribute__((vector_size(64)));
+    const Words keep = Words{} + static_cast<uint16_t>(255 - f), take = Words{} + static_cast<uint16_t>(f);
+    Bytes opaque = {};
+    for (int k = 3; k < 32; k += 4) opaque[k] = 255;
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Bytes a, b;
+        std::memcpy(&a, from + i, sizeof a);
+        std::memcpy(&b, to + i, sizeof b);
+        const Words x = __builtin_convertvector(a, Words) * keep + __builtin_convertvector(b, Words) * take;
+        const Bytes q = __builtin_convertvector((x + 1 + (x >> 8)) >> 8, Bytes) | opaque;
+        std::memcpy(dst + i, &q, sizeof q);
+    }
     constexpr uint64_t kLanes = 0x00FF00FF00FFull, kOnes = 0x000100010001ull;
-    for (int32_t i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
         const uint64_t x = Spread(from[i]) * (255 - f) + Spread(to[i]) * f;
         const uint64_t q = ((x + kOnes + ((x >> 8) & kLanes)) >> 8) & kLanes;
         dst[i] = 0xFF000000u | static_cast<uint32_t>(q & 0xFF) | static_cast<uint32_t>(q >> 8 & 0xFF00) |
