@@ -27,7 +27,7 @@ pk_layer(pk_sprite            PATHS graphics/sprite DEPS pk_image pk_resources p
 pk_layer(pk_present           PATHS present DEPS pk_image pk_base pk_platform)
 pk_layer(pk_save              PATHS save DEPS pk_base pk_image pk_sprite)
 pk_layer(pk_scenario          PATHS scenario DEPS pk_base pk_resources)
-pk_layer(pk_transition        PATHS transition DEPS pk_base pk_image pk_sprite)
+pk_layer(pk_transition        PATHS transition DEPS pk_base pk_image pk_sprite pk_math)
 pk_layer(pk_sound             PATHS sound DEPS pk_base pk_resources)
 pk_layer(pk_ui                PATHS ui DEPS pk_base pk_image pk_sprite pk_present pk_input pk_resources pk_transition)
 pk_layer(pk_setup             PATHS scenario/SetupReader.h scenario/SetupReader.cpp DEPS pk_scenario pk_ui)

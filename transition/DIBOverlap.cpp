@@ -84,6 +84,9 @@ void CDIBOverlap::Move(int32_t effectStep) {
     if (mElapsed < mDuration) {
         mElapsed = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(mElapsed) + effectStep, mDuration));
         if (mFinishNow) mElapsed = mDuration;
+        if (mKind == kEffectGlass) MoveGlass();
+        if (mKind == kEffectRotDoor) MoveRotDoor();
+        if (mKind == kEffectBlur) MoveBlur();
     } else {
         Release();
         mActive = false;
@@ -96,10 +99,10 @@ void CDIBOverlap::Draw(CDIBImage* target) {
     (this->*Ops(mKind).draw)(target);
 }
 
-CDIBSprite* CDIBOverlap::LoadPicture(const EffectParam& param) {
+CDIBSprite* CDIBOverlap::LoadPicture(const EffectParam& param, int32_t offset) {
     // The name field may be full without a terminator.
     char name[EffectParam::kNameSize + 1] = {};
-    std::memcpy(name, param.data + kFileOffset, EffectParam::kNameSize);
+    std::memcpy(name, param.data + offset, EffectParam::kNameSize);
     CSpriteCache* cache = gpMainWindow->GetSpriteCache();
     CDIBSprite* picture = cache ? cache->Read(name) : nullptr;
     if (!picture || !picture->IsCreated()) {

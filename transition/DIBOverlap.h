@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/image/DIBImage.h"
 #include "transition/EffectParam.h"
+#include "transition/OverlapGeometry.h"
 
 class CDIBImage;
 class CDIBSprite;
@@ -43,6 +45,12 @@ public:
     static constexpr int32_t kVariantOffset = 4;
     static constexpr int32_t kFileOffset = 8;
     static constexpr int32_t kSoftWidthOffset = kFileOffset + EffectParam::kNameSize;
+    // The size the geometric kinds' constants assume; other images are refused as a cut.
+    static constexpr int32_t kScreenWidth = 800, kScreenHeight = 600;
+    // Glass's pieces as the last Move placed them (empty for other kinds).
+    const std::vector<overlap::GlassPiece>& GetGlassPieces() const { return mPieces; }
+    // Blur's trail images (null for other kinds); `i` is 0 or 1.
+    const CDIBImage* GetTrail(int32_t i) const { return i == 0 || i == 1 ? mpTrail[i] : nullptr; }
 
 private:
     using InitFn = bool (CDIBOverlap::*)(const EffectParam& param);
@@ -61,7 +69,7 @@ private:
     void Refuse(CDIBImage* from, CDIBImage* to);
     // Loads the picture named in the record's file field through the sprite
     // cache; null (after the read error box) when it cannot be read.
-    CDIBSprite* LoadPicture(const EffectParam& param);
+    CDIBSprite* LoadPicture(const EffectParam& param, int32_t offset = kFileOffset);
     // Returns a picture to the sprite cache.
     static void FreePicture(CDIBSprite*& picture);
     // Whether `picture` covers the images.
@@ -123,6 +131,22 @@ private:
     void ReleaseRotDoor();
     void ReleaseBlur();
 
+    // The kinds that animate state of their own, after elapsed has moved.
+    void MoveGlass();
+    void MoveRotDoor();
+    void MoveBlur();
+    // Whether both images have the size the geometric kinds assume.
+    bool IsScreenSized() const;
+    // p = elapsed / duration.
+    float Phase() const;
+    // Where a geometric kind draws: the target itself, or a work image of
+    // the images' size holding the target's common area when the target has
+    // another size (FinishTarget copies that area back).
+    CDIBImage* BeginTarget(CDIBImage* target);
+    void FinishTarget(CDIBImage* target, CDIBImage* drawn);
+    // Frees the geometric kinds' data (every one of their releases).
+    void ReleaseGeometric();
+
     bool mActive = false;
     CDIBImage* mpFrom = nullptr;
     CDIBImage* mpTo = nullptr;
@@ -138,4 +162,17 @@ private:
     CDIBImage* mpWork = nullptr;   // the dissolve's mixed image or the wipe's stretched shape
     std::vector<int32_t> mWeights;  // the soft edge's weight of each mask value, per frame
     std::vector<int32_t> mColumns;  // the wipe's shape column of each target column (-1 outside), per frame
+
+    // Geometric kinds' data, made at init and freed by their release.
+    int32_t mParams[4] = {};                   // the integer parameters after the duration (and file)
+    float mCornerAngles[4] = {};               // Rotate: the screen corners' angles around the centre
+    CDIBSprite* mpFlare = nullptr;             // LensFlare: glow and discs, lent by the sprite cache
+    std::vector<overlap::GlassPiece> mPieces;  // Glass
+    DIBVERTEX mFace = {};                      // RotDoor: the face as placed
+    bool mFaceShown = false;                   // RotDoor: false when the face left the drawable range
+    CDIBImage* mpFace = nullptr;               // RotDoor: the image on the face
+    CDIBImage* mpTrail[2] = {};                // Blur: the trail images
+    int32_t mTrailCurrent = 0;                 // Blur: which trail is current
+    DIBVERTEX mToVertex = {};                  // Blur: the new image's record
+    CDIBImage* mpClipped = nullptr;            // the work image of BeginTarget
 };

@@ -185,8 +185,9 @@ public:
     // Scan-converts the record's destination corners into this image's edge
     // table, limited to `dst`'s effective clip and the table's rows, carrying
     // the source corners (and the corners' shades 255 - clamp(z) when
-    // `shade`). On success rows [top, bottom] of the returned table hold the
-    // spans (rows outside the shape are empty); null when nothing can be drawn.
+    // `shade`). On success rows [top, bottom] (the clip's rows the corners
+    // reach) of the returned table hold the spans (rows outside the shape are
+    // empty); null when nothing can be drawn.
     const DIBEdge* ScanConvert(const CDIBImage* dst, const DIBVERTEX& vertex, bool shade, int32_t& top,
                                int32_t& bottom);
     // True when the record is an unrotated, unscaled copy of its source rectangle.

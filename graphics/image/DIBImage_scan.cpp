@@ -94,9 +94,15 @@ const DIBEdge* CDIBImage::ScanConvert(const CDIBImage* dst, const DIBVERTEX& ver
     PK_TRACE();
     if (!dst || !dst->IsCreated()) return nullptr;
     const DIBClip clip = dst->GetEffectiveClip();
-    // Rows past the table are never drawn by shapes.
-    top = clip.top;
-    bottom = std::min(clip.bottom, kEdgeRows - 1);
+    // Rows past the table are never drawn by shapes, nor rows the corners do
+    // not reach: a small shape costs its own rows, not the clip's.
+    int32_t low = vertex.dst[0].y, high = vertex.dst[0].y;
+    for (int k = 1; k < 4; ++k) {
+        low = std::min<int32_t>(low, vertex.dst[k].y);
+        high = std::max<int32_t>(high, vertex.dst[k].y);
+    }
+    top = std::max(clip.top, low);
+    bottom = std::min({clip.bottom, kEdgeRows - 1, high});
     if (clip.IsEmpty() || top > bottom) return nullptr;
     DIBEdge* table = EdgeTable();
     if (!table) return nullptr;

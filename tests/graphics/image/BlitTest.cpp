@@ -259,10 +259,12 @@ TEST(ScanConversion, FloorsNegativePositionsAndStepsIn64Bits) {
                                          top, bottom);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(top, 0);
-    EXPECT_EQ(bottom, 3);
+    EXPECT_EQ(bottom, 2) << "rows the corners do not reach are left out";
     EXPECT_EQ(t[1].minX, -2);
     EXPECT_EQ(t[1].maxX, 5);
-    EXPECT_GT(t[3].minX, t[3].maxX);  // untouched rows stay empty
+    EXPECT_EQ(shape.ScanConvert(dst.get(), Quad({0, 5, 5, 5, 5, 9, 0, 9}, {0, 0, 0, 0, 0, 0, 0, 0}), false, top, bottom),
+              nullptr)
+        << "a shape below the clip";
 
     // Edges 40000 pixels wide: x × 65536 and the source steps overflow 32 bits.
     auto src = Make(10, 10, [](int x, int y) { return 0xFF000000u | uint32_t(y) << 8 | uint32_t(x); });
