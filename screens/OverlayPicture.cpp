@@ -3,6 +3,7 @@
 #include "base/MainWindow.h"
 #include "graphics/sprite/DIBSprite.h"
 #include "graphics/sprite/SpriteCache.h"
+#include "input/Input.h"
 #include "ui/BaseGame.h"
 
 void PaintOverOpener(CBaseGame* opener, CDIBSprite* picture, CDIBImage* target) {
@@ -27,4 +28,14 @@ void GiveBackPicture(CDIBSprite*& picture) {
     if (!picture) return;
     if (CSpriteCache* cache = gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr) cache->Free(picture);
     picture = nullptr;
+}
+
+void FocusOnNavigationKey(CBaseGame* screen, int32_t id) {
+    const CInput* in = gpMainWindow->GetInput();
+    if (!screen || !in || screen->IsForcusInAll() || !screen->GetCtrl(id)) return;
+    for (uint8_t key : {kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyTab}) {
+        if (!in->GetKey(key).repeat) continue;
+        screen->SetReqForcus(id);
+        return;
+    }
 }

@@ -105,6 +105,8 @@ void CDIBConfScreen::Move() {
         OnCtrlCancel();
         return;
     }
+    // The keyboard starts on Cancel: the safe answer.
+    FocusOnNavigationKey(this, kCtrlCancel);
     for (int32_t id : {kCtrlOK, kCtrlCancel}) {
         CDIBBaseCtrl* c = GetCtrl(id);
         if (!c || !c->IsDecide()) continue;
