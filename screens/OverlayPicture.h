@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+struct CtrlInfo;
 class CBaseGame;
 class CDIBImage;
 class CDIBSprite;
@@ -20,3 +21,8 @@ void GiveBackPicture(CDIBSprite*& picture);
 // keyboard alone; from there the navigation rows take over. Called after the
 // controls' Move, so that the request is applied in the same frame.
 void FocusOnNavigationKey(CBaseGame* screen, int32_t id);
+// The record of a set-up table's button: the button template with the parts
+// image and hit map, id, hit number, place, the first five state cells and
+// the navigation table (only the rows the table gave are looked at).
+void MakeButtonRecord(CtrlInfo& info, const char* parts, const char* hitMap, int32_t id, int32_t hitNo,
+                      const int32_t (&pos)[2], const int32_t* cells, const int32_t (*jump)[5]);

@@ -119,17 +119,8 @@ bool CDIBTitleScreen::Initialize(int32_t startMode) {
     const TitleSetup& s = Setup();
     CtrlInfo info;
     for (int32_t i = 0; i < TitleSetup::kButtons; ++i) {
-        SetCtrlTemplate(info, kCtrlButton);
-        platform::SjisCopyCut(info.partsName, sizeof info.partsName, s.names[TitleSetup::kParts]);
-        platform::SjisCopyCut(info.hitName, sizeof info.hitName, s.names[TitleSetup::kHitMap]);
-        info.id = i;
-        info.hitNo = s.hitNo[i];
-        info.x = s.pos[i][0];
-        info.y = s.pos[i][1];
-        std::memcpy(info.cells, s.cells[i], sizeof(int32_t) * 5);
-        std::memcpy(info.jump, s.jump[i], sizeof info.jump);
-        info.jumpRows = UsedJumpRows(s.jump[i]);
-        info.cancel = 0;
+        MakeButtonRecord(info, s.names[TitleSetup::kParts], s.names[TitleSetup::kHitMap], i, s.hitNo[i], s.pos[i],
+                         s.cells[i], s.jump[i]);
         if (!MakeControl(kCtrlButton, &info)) {
             gpMainWindow->ErrorETC("CDIBTitleScreen", "MakeControl()");
             return false;
