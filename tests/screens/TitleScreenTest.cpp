@@ -377,6 +377,45 @@ TEST_F(Title, ThePictureOfAnotherSizeIsClipped) {
     EXPECT_EQ(rig.Shown(500, 300), 0u) << "what the picture does not cover is black";
 }
 
+// A careless "TITLE": a value of the wrong kind ends its entry and keeps
+// what came before it; rows outside 0..255 are ignored; huge zoom values
+// stay inside the picture's arithmetic; a fade of 0 is a cut.
+TEST_F(Title, TheSetupFileKeepsWhatCameBeforeAWrongValue) {
+    Launch("#0 0, 65, 200, \"x\", 5\n"
+           "#0 0, 50, 20, 30, \"wide\", 100, 60\n"
+           "#0 0, 40, 256, 9, 9, 9, 9, 9\n"
+           "#0 0, 40, 0, -1, 1, -1, -1, 1\n"
+           "#0 0, 62, 0\n");
+    const TitleSetup& s = CDIBTitleScreen::Setup();
+    EXPECT_EQ(s.endFade, 200);
+    EXPECT_EQ(s.quitFade, 1000) << "the wrong kind stops the entry";
+    EXPECT_EQ(s.endBackFade, 300);
+    EXPECT_EQ(s.nameX, 20);
+    EXPECT_EQ(s.nameY, 30);
+    EXPECT_EQ(s.nameDW, 100);
+    EXPECT_EQ(s.zoomMs, 1000);
+    EXPECT_EQ(s.jump[0][0][kJumpDown], 1);
+    EXPECT_EQ(s.loadFade, 0);
+    ASSERT_GT(RunUntil([this] { return InMenu(); }), 0);
+    Click(CDIBTitleScreen::kBtnLoad, 0);
+    ASSERT_GT(RunUntil([this] { return rig.Flow()->IsChanging(); }, 20), 0);
+    EXPECT_LE(RunUntil([this] { return CurrentAs<CDIBSaveLoadScreen>() != nullptr && !rig.Flow()->IsChanging(); }), 3)
+        << "a fade of 0 is a cut";
+}
+
+TEST_F(Title, HugeZoomValuesKeepTheNameInItsArithmetic) {
+    Launch("#0 0, 50, 2147483647, -2147483648, 2147483647, -2147483647, 60\n");
+    CDIBTitleScreen* t = nullptr;
+    ASSERT_GT(RunUntil([&] {
+        t = TitleScreen();
+        return t && t->GetState() == CDIBTitleScreen::kStateName && t->GetPhase() == 11;
+    }), 0);
+    EXPECT_LE(t->GetNameVertex().color >> 24, 255u);
+    EXPECT_GT(RunUntil([t] { return t->GetState() == CDIBTitleScreen::kStateMenu; }), 0);
+    rig.engine.RunFrames(3);
+    EXPECT_FALSE(rig.engine.Quit());
+}
+
 struct TitleRun : Title {
     void TestBody() override {}
 };
