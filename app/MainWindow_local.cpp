@@ -21,6 +21,7 @@
 #include "scenario/DIBSnrScreen.h"
 #include "screens/conf/DIBConfScreen.h"
 #include "screens/saveload/SaveLoadSetup.h"
+#include "screens/title/DIBTitleScreen.h"
 #include "save/SaveData.h"
 #include "sound/BGMBuffer.h"
 #include "sound/DSound.h"
@@ -144,16 +145,28 @@ bool CMainWindowLocal::Create() {
 CDIBBaseScreen* CMainWindowLocal::GetStartGameScreen() {
     PK_TRACE();
     // The screens' set-up tables, once per process, before any screen exists.
+    CDIBTitleScreen::SetupStatic();
     CDIBConfScreen::SetupStatic();
     SaveLoadSetupStatic();
     CDIBMesWnd::SetupStatic();
     if (mFirstScreenFactory) return mFirstScreenFactory();
-    // The scenario named on the command line, else the game's first scenario,
-    // started as a new game would start it.
+    if (mOptions.scenario.empty()) return CreateTitleScreen(0);
+    // The scenario named on the command line, started as New game starts
+    // one, without music to return to.
     SnrStartParam start;
-    platform::SjisCopyCut(start.name, sizeof start.name, mOptions.scenario.empty() ? "START" : mOptions.scenario.c_str());
+    platform::SjisCopyCut(start.name, sizeof start.name, mOptions.scenario.c_str());
     auto* screen = new CDIBSnrScreen(nullptr);
     if (!screen->Initialize(start)) {
+        delete screen;
+        return nullptr;
+    }
+    return screen;
+}
+
+CDIBBaseScreen* CMainWindowLocal::CreateTitleScreen(int32_t startMode) {
+    PK_TRACE();
+    auto* screen = new CDIBTitleScreen(nullptr);
+    if (!screen->Initialize(startMode)) {
         delete screen;
         return nullptr;
     }

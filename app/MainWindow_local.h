@@ -41,6 +41,7 @@ public:
     bool SetCursorList(int32_t index, const char* file) override;
     bool SetCursorList(int32_t index, int32_t number) override;
     void ChangeCursor(int32_t index) override;
+    CDIBBaseScreen* CreateTitleScreen(int32_t startMode) override;
 
     // How often system sound `index` was asked for (loaded or not).
     int32_t GetSysSERequests(int32_t index) const { return index >= 0 && index < 3 ? mSysSERequests[index] : 0; }

@@ -42,8 +42,14 @@ pk_layer(pk_message           PATHS message
 # The scenario screen: the interpreter with its message window.
 pk_layer(pk_snrscreen         PATHS scenario/DIBSnrScreen.h scenario/DIBSnrScreen.cpp scenario/DIBSnrScreen_message.cpp
   scenario/DIBSnrScreen_snapshot.cpp DEPS pk_interpreter pk_message pk_flow pk_screens)
+pk_layer(pk_video             PATHS video DEPS pk_base pk_image pk_ui pk_flow pk_transition)
+# The title: above the scenario screen it starts, so that neither links the other back.
+pk_layer(pk_title             PATHS screens/title
+  DEPS pk_base pk_platform pk_image pk_sprite pk_input pk_save pk_ui pk_setup pk_flow pk_transition pk_sound
+  pk_screens pk_snrscreen pk_video)
 pk_layer(pk_app               PATHS app
-  DEPS pk_base pk_save pk_resources pk_sprite pk_present pk_input pk_sound pk_flow pk_interpreter pk_screens pk_snrscreen)
+  DEPS pk_base pk_save pk_resources pk_sprite pk_present pk_input pk_sound pk_flow pk_interpreter pk_screens pk_snrscreen
+  pk_video pk_title)
 pk_layer(pelkora              PATHS app/main.cpp DEPS pk_app pk_platform_sdl pk_platform_headless)
 # The authors' tools and the demo's picture maker: beside the engine, on its format libraries.
 pk_layer(pk_pksc              PATHS tools/pksc DEPS pk_scenario pk_platform)

@@ -189,11 +189,17 @@ bool CGameHarness::Start(std::function<CDIBBaseScreen*()> firstScreen, CAppOptio
     return true;
 }
 
+CAppOptions CGameHarness::ScenarioStart(const char* name) {
+    CAppOptions options;
+    options.scenario = name;
+    return options;
+}
+
 CGameHarness* CGameHarness::Shared(const std::function<bool(CGameHarness&)>& prepare) {
     static CGameHarness* game = nullptr;
     if (game) return gpMainWindow ? game : nullptr;
     game = new CGameHarness;
-    if (!game->Initialize() || (prepare && !prepare(*game)) || !game->Start()) return nullptr;
+    if (!game->Initialize() || (prepare && !prepare(*game)) || !game->Start({}, ScenarioStart())) return nullptr;
     std::atexit([] {
         delete game;
         game = nullptr;

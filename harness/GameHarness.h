@@ -55,13 +55,17 @@ public:
     bool AddWindowPictures();
     static constexpr int32_t kNamePlates = 4;
 
-    // Starts the engine. Without a factory the engine starts its first
-    // scenario as it would for a player; a START scenario that only ends is
-    // added when none was given. The seed is 1 unless the options name one.
+    // Starts the engine. Without a factory the engine starts as it would for
+    // a player: on the title, or on the scenario the options name (see
+    // ScenarioStart); a START scenario that only ends is added when none was
+    // given. The seed is 1 unless the options name one.
     bool Start(std::function<CDIBBaseScreen*()> firstScreen = {}, CAppOptions options = {});
+    // The options of a start on scenario `name`, as --scenario gives it:
+    // for games that hold scenarios but no title pictures.
+    static CAppOptions ScenarioStart(const char* name = "START");
     // One started engine for the whole process (fuzzers), made on first use
     // with `prepare` run before the start, and released when the process
-    // ends. Null when it cannot start or has closed.
+    // ends, started on its START scenario. Null when it cannot start or has closed.
     static CGameHarness* Shared(const std::function<bool(CGameHarness&)>& prepare = {});
 
     // Runs one pass of the main loop (one 30 ms frame). False when the

@@ -126,8 +126,26 @@ void CDIBSnrScreen::MoveCmdEND() {
     PK_TRACE();
     CSaveData* save = gpMainWindow->GetSaveData();
     CRootFlow* flow = gpMainWindow->GetRootFlow();
-    if (!save || !save->ReplayFlag() || !flow) {
+    if (!flow) {
         CDIBSnrBaseScreen::MoveCmdEND();
+        return;
+    }
+    if (!save || !save->ReplayFlag()) {
+        // The story is over: the title's menu, with the music it was started with.
+        CDIBBaseScreen* title = gpMainWindow->CreateTitleScreen(1);
+        if (!title) {
+            CDIBSnrBaseScreen::MoveCmdEND();
+            return;
+        }
+        const EffectParam fade = EffectParam::Make(kEffectFade, 1000);
+        BGMChangeParam music;
+        music.flags = BGMChangeParam::kPlay | BGMChangeParam::kFadeOut;
+        music.fadeIn = 1000;
+        music.fadeOut = 1000;
+        std::memcpy(music.name, mStart.returnMusic, sizeof mStart.returnMusic);
+        flow->ChangeScreen(fade, &fade, &music, title, false);
+        mHalted = true;
+        mContinue = 0;
         return;
     }
     // A scene replay goes back to the screen that started it, with its music.

@@ -19,7 +19,7 @@ namespace {
 bool StartEngine() {
     static CGameHarness game;
     if (game.Started()) return gpMainWindow != nullptr;
-    return game.Initialize() && game.Start();
+    return game.Initialize() && game.Start({}, CGameHarness::ScenarioStart());
 }
 
 std::vector<uint8_t> Compile(const std::string& source) {

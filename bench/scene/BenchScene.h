@@ -56,7 +56,7 @@ public:
     BenchGame() {
         bool ok = mGame.Initialize();
         for (const Picture& p : {kBackground, kCharacter, kDrop}) ok = ok && mGame.AddPicture(p.name, p.width, p.height, Pixels(p));
-        mStarted = ok && mGame.Start();
+        mStarted = ok && mGame.Start({}, CGameHarness::ScenarioStart());
     }
     bool Started() const { return mStarted; }
 

@@ -58,7 +58,7 @@ struct Scene {
             return std::hypot(x - kW / 2.0, y - kH / 2.0) < 336 ? 0xFFFFFFFFu : 0xFF000000u;
         });
         ok = game.Initialize() && game.AddPicture("MASK", kW, kH, mask) && game.AddPicture("SHAPE", kW, kH, disc) &&
-             game.Start();
+             game.Start({}, CGameHarness::ScenarioStart());
     }
 };
 

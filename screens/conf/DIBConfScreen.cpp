@@ -60,16 +60,8 @@ bool CDIBConfScreen::Initialize(const ConfStartParam& start) {
     const ConfSetup& s = Setup();
     CtrlInfo info;
     for (int32_t i = 0; i < 2; ++i) {
-        SetCtrlTemplate(info, kCtrlButton);
-        platform::SjisCopyCut(info.partsName, sizeof info.partsName, s.names[ConfSetup::kParts]);
-        platform::SjisCopyCut(info.hitName, sizeof info.hitName, s.names[ConfSetup::kHitMap]);
-        info.id = i;
-        info.hitNo = s.hitNo[i];
-        info.x = s.pos[i][0];
-        info.y = s.pos[i][1];
-        std::memcpy(info.cells, s.cells[i], sizeof(int32_t) * 5);
-        std::memcpy(info.jump, s.jump[i], sizeof info.jump);
-        info.jumpRows = UsedJumpRows(s.jump[i]);
+        MakeButtonRecord(info, s.names[ConfSetup::kParts], s.names[ConfSetup::kHitMap], i, s.hitNo[i], s.pos[i],
+                         s.cells[i], s.jump[i]);
         info.cancel = i == kCtrlCancel ? 1 : 0;
         if (!MakeControl(kCtrlButton, &info)) {
             gpMainWindow->ErrorETC("CDIBConfScreen", "MakeControl()");
@@ -105,6 +97,8 @@ void CDIBConfScreen::Move() {
         OnCtrlCancel();
         return;
     }
+    // The keyboard starts on Cancel: the safe answer.
+    FocusOnNavigationKey(this, kCtrlCancel);
     for (int32_t id : {kCtrlOK, kCtrlCancel}) {
         CDIBBaseCtrl* c = GetCtrl(id);
         if (!c || !c->IsDecide()) continue;

@@ -88,6 +88,7 @@ void CDIBSelectScreen::Move() {
         OnClose(-1);
         return;
     }
+    FocusOnNavigationKey(this, 0);
     for (int32_t id = 0; id < mParam.count; ++id) {
         CDIBBaseCtrl* c = GetCtrl(id);
         if (c && c->IsDecide()) {

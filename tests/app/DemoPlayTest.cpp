@@ -1,7 +1,8 @@
 // The demo game played through in-process on the headless engine, from a
 // copy of the built game directory, as a player would play it: clicks,
 // the cancel key, the AUTO button and Shift held on the second pass. The
-// play goes START, CHAPTER1, SOUND, LAYERS, CAMERA, EFFECTS and back to START with
+// play goes START, CHAPTER1, SOUND, LAYERS, CAMERA, EFFECTS, the choice, END to the
+// title's menu and New game back to START with
 // no box; on the way it checks the typing, the page scroll, the wait
 // mark's pulse, hiding the window, and pins a few frames by their hashes.
 
@@ -23,6 +24,9 @@
 #include "save/SaveData.h"
 #include "scenario/DIBSnrScreen.h"
 #include "scenario/SnrBuffer.h"
+#include "flow/RootFlow.h"
+#include "screens/select/DIBSelectScreen.h"
+#include "screens/title/DIBTitleScreen.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/SceneGame.h"
 
@@ -212,15 +216,30 @@ TEST_F(DemoPlay, TheChapterPlaysThroughAndStartsOver) {
     EXPECT_TRUE(Wnd().IsAuto());
     for (int i = 0; i < 40; ++i) Frame();
     EXPECT_EQ(Name(), "LAYERS") << "the night waits for a click";
-    for (int i = 0; i < 100 && Name() != "START"; ++i) {
+    for (int i = 0; i < 100 && Name() != "CHOICE"; ++i) {
         Tap(Key::LButton);
         for (int j = 0; j < 30; ++j) Frame();
     }
+    ASSERT_EQ(Name(), "CHOICE");
+    // The choice: the hill. Its scene ends the story, and END leads to the
+    // title's menu; New game there starts the demo over.
+    CRootFlow* flow = gpMainWindow->GetRootFlow();
+    ASSERT_TRUE(RunUntil([&] { return dynamic_cast<CDIBSelectScreen*>(flow->GetCurrentScreen()) && !flow->IsChanging(); }, 3000));
+    ClickAt(300, 280);
+    ASSERT_TRUE(RunUntil([&] { return dynamic_cast<CDIBTitleScreen*>(flow->GetCurrentScreen()) && !flow->IsChanging(); }, 6000))
+        << "the hill's scene runs by itself to END, frame " << frame;
+    EXPECT_EQ(gpMainWindow->GetSaveData()->GetVar(12), 0) << "the hill";
+    screen = nullptr;
+    ClickAt(621 + 75, 373 + 18);
+    ASSERT_TRUE(RunUntil([&] { return (screen = dynamic_cast<CDIBSnrScreen*>(flow->GetCurrentScreen())) != nullptr; }, 200));
     ASSERT_EQ(Name(), "START") << "the demo starts over";
 
-    // The second pass: the cancel key turns auto off (the window stays),
-    // and Shift held passes the read messages.
+    // The second pass, in a new game's window: AUTO again; the cancel key
+    // turns it off (the window stays), and Shift held passes the read messages.
     ASSERT_TRUE(RunUntil([&] { return Wnd().IsEnd(); }, 300));
+    ClickAt(setup.pos[kMesAUTO][0] + 20, setup.pos[kMesAUTO][1] + 9);
+    EXPECT_TRUE(Wnd().IsAuto());
+    ASSERT_TRUE(RunUntil([&] { return Wnd().GetMessageId() == 1 && Wnd().IsEnd(); }, 300));
     Tap(Key::RButton);
     EXPECT_FALSE(Wnd().IsAuto());
     EXPECT_TRUE(Wnd().IsShown());

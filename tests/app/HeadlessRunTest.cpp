@@ -80,7 +80,7 @@ constexpr const char kIdle[] = "*idle\nATIMES -1\nAWAIT 0, 900, 901, 902, 903, 9
 TEST(HeadlessRun, HundredFramesRunFastAndEndNormally) {
     Game game;
     game.Scenario("START", kIdle);
-    const RunResult r = RunPelkora("--headless --frames 100 " + Quote(game.Path()));
+    const RunResult r = RunPelkora("--headless --scenario START --frames 100 " + Quote(game.Path()));
     EXPECT_EQ(r.status, 0) << r.err;
     // Paced by the wall clock, 100 frames would take 3 s; a loaded machine
     // may take a second for the start alone, so the bound is the pacing.
@@ -99,12 +99,12 @@ TEST(HeadlessRun, ScreenshotsAndTheirMissingFrames) {
     Game game;
     game.Scenario("START", kIdle);
     pktest::TempDir out;
-    const RunResult ok = RunPelkora("--headless --frames 5 --shot 3:" + Quote(out.File("a.png")) + " " + Quote(game.Path()));
+    const RunResult ok = RunPelkora("--headless --scenario START --frames 5 --shot 3:" + Quote(out.File("a.png")) + " " + Quote(game.Path()));
     EXPECT_EQ(ok.status, 0) << ok.err;
     const std::string png = pktest::ReadFile(out.File("a.png"));
     ASSERT_GE(png.size(), 8u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
-    const RunResult late = RunPelkora("--headless --frames 5 --shot 9:" + Quote(out.File("b.png")) + " " + Quote(game.Path()));
+    const RunResult late = RunPelkora("--headless --scenario START --frames 5 --shot 9:" + Quote(out.File("b.png")) + " " + Quote(game.Path()));
     EXPECT_EQ(late.status, 3) << "a shot that was never taken fails the run";
 }
 
@@ -112,7 +112,7 @@ TEST(HeadlessRun, ShotRangesWriteEveryFrame) {
     Game game;
     game.Scenario("START", kIdle);
     pktest::TempDir out;
-    const RunResult ok = RunPelkora("--headless --frames 6 --shot 2-4:" + Quote(out.File("f#.png")) + " " + Quote(game.Path()));
+    const RunResult ok = RunPelkora("--headless --scenario START --frames 6 --shot 2-4:" + Quote(out.File("f#.png")) + " " + Quote(game.Path()));
     EXPECT_EQ(ok.status, 0) << ok.err;
     for (const char* name : {"f2.png", "f3.png", "f4.png"}) {
         const std::string png = pktest::ReadFile(out.File(name));
@@ -121,7 +121,7 @@ TEST(HeadlessRun, ShotRangesWriteEveryFrame) {
     }
     EXPECT_TRUE(pktest::ReadFile(out.File("f1.png")).empty());
     EXPECT_TRUE(pktest::ReadFile(out.File("f5.png")).empty());
-    const RunResult cut = RunPelkora("--headless --frames 5 --shot 4-7:" + Quote(out.File("g#.png")) + " " + Quote(game.Path()));
+    const RunResult cut = RunPelkora("--headless --scenario START --frames 5 --shot 4-7:" + Quote(out.File("g#.png")) + " " + Quote(game.Path()));
     EXPECT_EQ(cut.status, 3) << "a range whose last frame never came fails the run";
     EXPECT_FALSE(pktest::ReadFile(out.File("g5.png")).empty()) << "the frames that came are still written";
 }
@@ -129,7 +129,7 @@ TEST(HeadlessRun, ShotRangesWriteEveryFrame) {
 TEST(HeadlessRun, AnErrorBoxMakesTheRunFail) {
     Game game;
     game.Scenario("START", "#42! 1\n");
-    const RunResult r = RunPelkora("--headless --frames 20 " + Quote(game.Path()));
+    const RunResult r = RunPelkora("--headless --scenario START --frames 20 " + Quote(game.Path()));
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("error box: 【未知のコマンド】コマンドシークエラー"), std::string::npos) << r.err;
 }
@@ -171,7 +171,7 @@ TEST(HeadlessRun, ScriptedCloseAsksAndTheHeadlessAnswerIsYes) {
     game.Scenario("START", kIdle);
     pktest::TempDir out;
     pktest::WriteFile(out.File("in.txt"), "# close after a few frames\n20 close\n");
-    const RunResult r = RunPelkora("--headless --input " + Quote(out.File("in.txt")) + " " + Quote(game.Path()));
+    const RunResult r = RunPelkora("--headless --scenario START --input " + Quote(out.File("in.txt")) + " " + Quote(game.Path()));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "error box: 終了しますか？\n") << "the quit question is asked and answered";
 }
@@ -181,7 +181,7 @@ TEST(HeadlessRun, GarbageSettingsFilesGiveTheDefaults) {
     game.Scenario("START", kIdle);
     pktest::WriteFile(game.File("Novel.ini"), std::string("\x00\xFF[MainWindow\nPos=abc\n[ConfigEx]FrameSpeed=", 40));
     pktest::WriteFile(game.File("pelkora.ini"), "[Game]\nTitle=\nSaveSignature=nothex\n\xFF\xFE");
-    const RunResult r = RunPelkora("--headless --frames 30 " + Quote(game.Path()));
+    const RunResult r = RunPelkora("--headless --scenario START --frames 30 " + Quote(game.Path()));
     EXPECT_EQ(r.status, 0) << r.err;
     // The run wrote its settings back: the unreadable effect speed became the default.
     CSettings settings;
@@ -202,12 +202,12 @@ TEST(HeadlessRun, SecondCopyOnTheSameDirectoryLeavesAtOnce) {
     if (first == 0) {
         const int devnull = ::open("/dev/null", O_WRONLY);
         ::dup2(devnull, 1);
-        ::execl(PK_PELKORA, PK_PELKORA, "--headless", "--frames", "1000000000", "--shot", shot.c_str(),
+        ::execl(PK_PELKORA, PK_PELKORA, "--headless", "--scenario", "START", "--frames", "1000000000", "--shot", shot.c_str(),
                 game.Path().c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     const bool locked = WaitForFile(out.File("first.png"), first);
-    const RunResult second = locked ? RunPelkora("--headless --frames 5 " + Quote(game.Path())) : RunResult{};
+    const RunResult second = locked ? RunPelkora("--headless --scenario START --frames 5 " + Quote(game.Path())) : RunResult{};
     ::kill(first, SIGKILL);  // the kernel drops its lock with it
     int raw = 0;
     ::waitpid(first, &raw, 0);
@@ -221,7 +221,7 @@ TEST(HeadlessRun, AnArchiveWithAnExtensionIsNamedBesideTheExpectedName) {
     for (const char* found : {"DATA.DAT", "data.dat", "Data.Dat"}) {
         pktest::TempDir dir;
         pktest::WriteFile(dir.File(found), "FJSYS");
-        const RunResult r = RunPelkora("--headless --frames 10 " + Quote(dir.Path()));
+        const RunResult r = RunPelkora("--headless --scenario START --frames 10 " + Quote(dir.Path()));
         EXPECT_EQ(r.status, 255) << found;
         EXPECT_NE(r.err.find("found " + dir.Path() + "/" + found + " but the archive must be named DATA"),
                   std::string::npos)
@@ -237,7 +237,7 @@ TEST(HeadlessRun, AGameThatCannotStartCreatesNoFolder) {
     for (const std::string& game : {missing, empty.Path()}) {
         for (bool userDir : {false, true}) {
             const std::string data = home.File("data"), user = home.File("user");
-            const RunResult r = RunPelkora("--headless --frames 10 " + (userDir ? "--user-dir " + Quote(user) + " " : "") +
+            const RunResult r = RunPelkora("--headless --scenario START --frames 10 " + (userDir ? "--user-dir " + Quote(user) + " " : "") +
                                                Quote(game),
                                            "XDG_DATA_HOME=" + Quote(data));
             EXPECT_EQ(r.status, 255) << game;
@@ -261,7 +261,7 @@ TEST(HeadlessRun, TerminationSignalsCloseTheGameInOrder) {
         if (pid == 0) {
             ::setenv("PK_TEST_MONITOR_LOG", log.c_str(), 1);
             if (!std::freopen(errFile.c_str(), "w", stderr)) ::_exit(126);
-            ::execl(PK_PELKORA, PK_PELKORA, "--headless", "--user-dir", out.File("user").c_str(), "--monitor",
+            ::execl(PK_PELKORA, PK_PELKORA, "--headless", "--scenario", "START", "--user-dir", out.File("user").c_str(), "--monitor",
                     PK_TEST_MONITOR, game.Path().c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -294,7 +294,7 @@ TEST(HeadlessRun, AMonitorThatCannotBeLoadedIsReportedAndFailsTheRun) {
         {out.File("notes.txt"), "notes.txt"},
     };
     for (const Case& c : cases) {
-        const RunResult r = RunPelkora("--headless --frames 5 --monitor " + Quote(c.file) + " " + Quote(game.Path()));
+        const RunResult r = RunPelkora("--headless --scenario START --frames 5 --monitor " + Quote(c.file) + " " + Quote(game.Path()));
         EXPECT_EQ(r.status, 2) << c.file;
         EXPECT_NE(r.err.find("pelkora: cannot load the monitor " + c.file + ": "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
@@ -322,7 +322,7 @@ TEST(HeadlessRun, AudioOutWritesEveryBlock) {
     Game game;
     game.Scenario("START", kIdle);
     pktest::TempDir out;
-    const RunResult r = RunPelkora("--headless --frames 10 --audio-out " + Quote(out.File("a.wav")) + " " + Quote(game.Path()));
+    const RunResult r = RunPelkora("--headless --scenario START --frames 10 --audio-out " + Quote(out.File("a.wav")) + " " + Quote(game.Path()));
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string wav = pktest::ReadFile(out.File("a.wav"));
     ASSERT_EQ(wav.size(), 44u + 1323u * 11u * 4u);
@@ -331,7 +331,7 @@ TEST(HeadlessRun, AudioOutWritesEveryBlock) {
     uint32_t dataBytes = 0;
     std::memcpy(&dataBytes, wav.data() + 40, 4);
     EXPECT_EQ(dataBytes, 1323u * 11u * 4u);
-    const RunResult bad = RunPelkora("--headless --frames 10 --audio-out " + Quote(out.File("no/such/dir/a.wav")) + " " +
+    const RunResult bad = RunPelkora("--headless --scenario START --frames 10 --audio-out " + Quote(out.File("no/such/dir/a.wav")) + " " +
                                      Quote(game.Path()));
     EXPECT_EQ(bad.status, 255);
     EXPECT_NE(bad.err.find("cannot create the audio record"), std::string::npos) << bad.err;

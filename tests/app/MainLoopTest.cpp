@@ -13,7 +13,7 @@ class MainLoop : public ::testing::Test {
 protected:
     void SetUp() override {
         engine.AddScenario("START", "*idle\nATIMES -1\nAWAIT 0, 900, 901, 902, 903, 904\nJP *idle\n");
-        ASSERT_TRUE(engine.Start());
+        ASSERT_TRUE(engine.Start({}, CGameHarness::ScenarioStart()));
         engine.RunFrames(3);
     }
     pktest::EngineHarness engine;

@@ -47,7 +47,7 @@ TEST(GameHarness, TheGameLivesUnderTmpdirAndGoesWithRelease) {
     for (const char* archive : {"DATA", "MGD", "MSD", "SE", "BGM", "VOICE"}) EXPECT_TRUE(Exists(dir + archive)) << archive;
     for (const char* picture : {"MGD/GAME_P.MGD", "MGD/NAME_P.MGD", "DATA/GAME_C.BMP"})
         EXPECT_TRUE(Exists(dir + picture)) << "the message window's " << picture;
-    ASSERT_TRUE(game.Start()) << game.LastError();
+    ASSERT_TRUE(game.Start({}, CGameHarness::ScenarioStart())) << game.LastError();
     EXPECT_TRUE(Exists(dir + "MSD/START.MSD")) << "a START that only ends is added";
     game.Release();
     EXPECT_FALSE(Exists(dir));
@@ -73,7 +73,7 @@ TEST(GameHarness, RunsFramesUntilTheEngineQuits) {
     ASSERT_TRUE(game.Initialize());
     EXPECT_FALSE(game.RunFrame()) << "no frame before the start";
     ASSERT_TRUE(game.AddScenario("START", "*idle\nATIMES -1\nAWAIT 0, 900, 901, 902, 903, 904\nJP *idle\n"));
-    ASSERT_TRUE(game.Start()) << game.LastError();
+    ASSERT_TRUE(game.Start({}, CGameHarness::ScenarioStart())) << game.LastError();
     ASSERT_TRUE(game.SetInput("5 close\n")) << game.LastError();
     game.RunFrames(100);
     EXPECT_TRUE(game.Quit()) << "the scripted close ends the run";

@@ -23,7 +23,7 @@ protected:
     // Compiles `source` as START and starts the engine on it.
     void Run(const std::string& source, int32_t frames) {
         engine.AddScenario("START", source);
-        ASSERT_TRUE(engine.Start());
+        ASSERT_TRUE(engine.Start({}, CGameHarness::ScenarioStart()));
         engine.RunFrames(frames);
     }
     int32_t Var(int32_t n) const { return engine.Window()->GetSaveData()->GetVar(n); }
@@ -210,10 +210,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"AwaitVariable", "#8! 0, 1, 2, 3, 4, 2000\n", "【AWAIT】パラメータが不正エラー(パラメータ：6番)"}),
     [](const ::testing::TestParamInfo<ErrorCase>& tested) { return std::string(tested.param.name); });
 
-TEST_F(Interpreter, EndClosesTheGameWithoutAQuestion) {
+// END leads to the title's menu; a game without the title's pictures
+// cannot make it, and closes after the title's box without the quit question.
+TEST_F(Interpreter, EndWithoutATitleClosesTheGameWithoutAQuestion) {
     Run("MOV 1, 5\nEND\n", kFirstCommandFrame + 2);
     EXPECT_TRUE(engine.Quit());
-    EXPECT_TRUE(Boxes().empty()) << "neither an error nor the quit question";
+    ASSERT_FALSE(Boxes().empty());
+    for (const std::string& box : Boxes()) EXPECT_EQ(box.find("終了しますか"), std::string::npos) << "no quit question";
+    EXPECT_NE(Boxes().back().find("OBJECT:CDIBTitleScreen"), std::string::npos) << Boxes().back();
 }
 
 TEST_F(Interpreter, LsContinuesInTheOtherScenario) {

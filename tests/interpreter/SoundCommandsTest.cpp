@@ -42,7 +42,7 @@ protected:
     }
     void Run(const std::string& source, int32_t frames) {
         engine.AddScenario("START", source);
-        ASSERT_TRUE(engine.Start());
+        ASSERT_TRUE(engine.Start({}, CGameHarness::ScenarioStart()));
         engine.RunFrames(frames);
     }
     int32_t Var(int32_t n) const { return engine.Window()->GetSaveData()->GetVar(n); }

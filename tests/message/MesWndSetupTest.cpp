@@ -12,7 +12,7 @@ class MesWndSetupFile : public ::testing::Test {
 protected:
     void Load(const std::string& source) {
         if (!source.empty()) engine.AddScenario("MESWND", source);
-        ASSERT_TRUE(engine.Start());
+        ASSERT_TRUE(engine.Start({}, CGameHarness::ScenarioStart()));
         CDIBMesWnd::ResetSetup();
         CDIBMesWnd::SetupStatic();
     }

@@ -31,7 +31,7 @@ class SceneGame {
 public:
     // With `monitor`, the recording debug monitor (PK_TEST_MONITOR) is loaded.
     explicit SceneGame(bool monitor = false) {
-        CAppOptions options;
+        CAppOptions options = CGameHarness::ScenarioStart();
 #ifdef PK_TEST_MONITOR
         if (monitor) {
             options.monitor = PK_TEST_MONITOR;

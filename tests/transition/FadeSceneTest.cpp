@@ -48,7 +48,7 @@ FadeRun RunFade(const std::string& overlap) {
                            "LYIMAGE 0, \"BLACK\"\nLYBLEND 0, 0\n" +
                                overlap +
                                "\nATIMES -1\nAWAIT 0, 900, 901, 902, 903, 904\n");
-        CAppOptions options;
+        CAppOptions options = CGameHarness::ScenarioStart();
         options.monitor = PK_TEST_MONITOR;
         EXPECT_TRUE(engine.Start({}, options));
         int32_t frame = 0;  // 0 until the fade has started

@@ -12,7 +12,7 @@ class SetupTables : public ::testing::Test {
 protected:
     void Load(const std::string& source) {
         if (!source.empty()) engine.AddScenario("SAVELOAD", source);
-        ASSERT_TRUE(engine.Start());
+        ASSERT_TRUE(engine.Start({}, CGameHarness::ScenarioStart()));
         ASSERT_TRUE(SaveLoadSetupStatic());
     }
     pktest::EngineHarness engine;
