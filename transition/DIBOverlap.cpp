@@ -84,6 +84,8 @@ void CDIBOverlap::Move(int32_t effectStep) {
     if (mElapsed < mDuration) {
         mElapsed = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(mElapsed) + effectStep, mDuration));
         if (mFinishNow) mElapsed = mDuration;
+        if (mKind == kEffectFire) MoveFire(effectStep);
+        if (mKind == kEffectWater) MoveWater(effectStep);
     } else {
         Release();
         mActive = false;

@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/image/DIBImage.h"
 #include "transition/EffectParam.h"
 
 class CDIBImage;
 class CDIBSprite;
+class CDIBFire;
+class CDIBWater;
 
 class CDIBOverlap {
 public:
@@ -38,6 +41,8 @@ public:
     int32_t GetDuration() const { return mDuration; }
     // The mask dissolve's mixed image or the wipe's stretched shape; null for other kinds.
     const CDIBImage* GetWorkImage() const { return mpWork; }
+    // Fire and Water: the new image's record while it is drawn; null before.
+    const DIBVERTEX* GetNewVertex() const { return mNewShown ? &mNewVertex : nullptr; }
 
     // Record layout of the mask dissolve and the shape wipe (byte offsets after the kind).
     static constexpr int32_t kVariantOffset = 4;
@@ -123,6 +128,14 @@ private:
     void ReleaseRotDoor();
     void ReleaseBlur();
 
+    // The fire and the water advance their own animation after the elapsed time.
+    void MoveFire(int32_t effectStep);
+    void MoveWater(int32_t effectStep);
+    // The progress elapsed / duration as a fraction.
+    double Fraction() const;
+    // Fire and Water: blends the new image through its record once it shows.
+    void DrawNew(CDIBImage* target);
+
     bool mActive = false;
     CDIBImage* mpFrom = nullptr;
     CDIBImage* mpTo = nullptr;
@@ -138,4 +151,8 @@ private:
     CDIBImage* mpWork = nullptr;   // the dissolve's mixed image or the wipe's stretched shape
     std::vector<int32_t> mWeights;  // the soft edge's weight of each mask value, per frame
     std::vector<int32_t> mColumns;  // the wipe's shape column of each target column (-1 outside), per frame
+    CDIBFire* mpFire = nullptr;     // the Fire transition's flames
+    CDIBWater* mpWater = nullptr;   // the Water transition's rippling old image
+    DIBVERTEX mNewVertex = {};      // Fire and Water: the new image's record, drawn while mNewShown
+    bool mNewShown = false;
 };

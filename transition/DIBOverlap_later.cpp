@@ -9,9 +9,6 @@ bool CDIBOverlap::InitTwist(const EffectParam& param) { return InitBlt(param); }
 bool CDIBOverlap::InitBound(const EffectParam& param) { return InitBlt(param); }
 bool CDIBOverlap::InitKacchin(const EffectParam& param) { return InitBlt(param); }
 bool CDIBOverlap::InitGlass(const EffectParam& param) { return InitBlt(param); }
-bool CDIBOverlap::InitFire(const EffectParam& param) { return InitBlt(param); }
-bool CDIBOverlap::InitWater(const EffectParam& param) { return InitBlt(param); }
-bool CDIBOverlap::InitFilm(const EffectParam& param) { return InitBlt(param); }
 bool CDIBOverlap::InitRotDoor(const EffectParam& param) { return InitBlt(param); }
 bool CDIBOverlap::InitBlur(const EffectParam& param) { return InitBlt(param); }
 
@@ -21,9 +18,6 @@ void CDIBOverlap::DrawTwist(CDIBImage* target) { DrawBlt(target); }
 void CDIBOverlap::DrawBound(CDIBImage* target) { DrawBlt(target); }
 void CDIBOverlap::DrawKacchin(CDIBImage* target) { DrawBlt(target); }
 void CDIBOverlap::DrawGlass(CDIBImage* target) { DrawBlt(target); }
-void CDIBOverlap::DrawFire(CDIBImage* target) { DrawBlt(target); }
-void CDIBOverlap::DrawWater(CDIBImage* target) { DrawBlt(target); }
-void CDIBOverlap::DrawFilm(CDIBImage* target) { DrawBlt(target); }
 void CDIBOverlap::DrawRotDoor(CDIBImage* target) { DrawBlt(target); }
 void CDIBOverlap::DrawBlur(CDIBImage* target) { DrawBlt(target); }
 
@@ -33,8 +27,5 @@ void CDIBOverlap::ReleaseTwist() { ReleaseBlt(); }
 void CDIBOverlap::ReleaseBound() { ReleaseBlt(); }
 void CDIBOverlap::ReleaseKacchin() { ReleaseBlt(); }
 void CDIBOverlap::ReleaseGlass() { ReleaseBlt(); }
-void CDIBOverlap::ReleaseFire() { ReleaseBlt(); }
-void CDIBOverlap::ReleaseWater() { ReleaseBlt(); }
-void CDIBOverlap::ReleaseFilm() { ReleaseBlt(); }
 void CDIBOverlap::ReleaseRotDoor() { ReleaseBlt(); }
 void CDIBOverlap::ReleaseBlur() { ReleaseBlt(); }
