@@ -71,18 +71,19 @@ TEST_F(FireFxDemo, BothTransitionsTheCampfireAndTheCut) {
     };
     int frame = 0, campfireFrom = -1;
     Shot shots[] = {
-        {"fire-flames", at(kEffectFire, 400), 0},
-        {"fire-white-hot", at(kEffectFire, 930), 0},
-        {"water-ripples", at(kEffectWater, 500), 0},
-        {"campfire", [&] { return campfireFrom >= 0 && frame >= campfireFrom + 60; }, 0},
-        {"film-cut", [&] { return overlap->IsActive() && overlap->GetKind() == kEffectBlt && overlap->GetDuration() == 0; },
-         0},
+        {"fire-flames", at(kEffectFire, 400), 17650925260902652726ull},
+        {"fire-white-hot", at(kEffectFire, 930), 5106825854056553604ull},
+        {"water-ripples", at(kEffectWater, 500), 14758322697961151926ull},
+        {"campfire", [&] { return campfireFrom >= 0 && frame >= campfireFrom + 60; }, 17068803579164020783ull},
+        // OVERLAP 12 after the campfire's 3 s: the day, cut in at once.
+        {"film-cut", [&] { return campfireFrom >= 0 && frame >= campfireFrom + 130; }, 14190808351005478955ull},
     };
     for (; frame < 700; ++frame) {
         game.ScreenFrame(screen);
         // The campfire's scene is the fade after the water.
         if (campfireFrom < 0 && shots[2].taken && overlap->IsActive() && overlap->GetKind() == kEffectFade)
             campfireFrom = frame;
+        EXPECT_FALSE(overlap->IsActive() && overlap->GetKind() == kEffectFilm) << "Film runs as a cut";
         for (Shot& s : shots) {
             if (s.taken || !s.when()) continue;
             s.taken = true;
