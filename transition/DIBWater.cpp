@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/Trace.h"
-#include "graphics/image/PixelOps.h"
+#include "graphics/image/BlitKernels.h"
 
 namespace {
 
@@ -28,6 +28,7 @@ void CDIBWater::Release() {
     mMesh = {};
     mMeshDrawn = {};
     mDrawn = {};
+    mSamples = {};
     mClock = 0;
     CDIBImage::Release();
 }
@@ -53,6 +54,7 @@ bool CDIBWater::Initialize(int32_t width, int32_t height) {
     mMesh.assign(static_cast<size_t>(gw - 1) * (gh - 1), DIBVERTEX{});
     mMeshDrawn.assign(mMesh.size(), 0);
     mDrawn.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    mSamples.assign(static_cast<size_t>(width), 0);
     SetDrawParam(0, 0, width, height, 0xFFFFFFFFu);
     RebuildMesh();
     return true;
@@ -204,6 +206,22 @@ void CDIBWater::Draw(CDIBImage* target) {
     }
 }
 
+void CDIBWater::BlendRun(CDIBImage* target, int32_t x, int32_t y, int32_t n, const uint32_t* samples,
+                         uint32_t color) {
+    uint8_t* mark = &mDrawn[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)];
+    uint32_t* d = &target->At(x, y);
+    const blit::Kernels& k = blit::Active();
+    for (int32_t i = 0; i < n;) {
+        while (i < n && mark[i] != 0) ++i;
+        int32_t j = i;
+        while (j < n && mark[j] == 0) ++j;
+        if (j == i) break;
+        k.blendSkipRow(d + i, samples + i, j - i, color);
+        for (int32_t t = i; t < j; ++t) mark[t] = (samples[t] >> 24) != 0 ? 1 : 0;
+        i = j;
+    }
+}
+
 void CDIBWater::BltWater(CDIBImage* target, const DIBVERTEX& record) {
     if (!target || !target->IsCreated() || !IsCreated() || mDrawn.empty()) return;
     // The drawn map covers the picture's size: a larger target is drawn only where it reaches.
@@ -211,42 +229,53 @@ void CDIBWater::BltWater(CDIBImage* target, const DIBVERTEX& record) {
     clip.right = std::min(clip.right, mWidth - 1);
     clip.bottom = std::min(clip.bottom, mHeight - 1);
     if (clip.IsEmpty()) return;
-    const uint32_t color = record.color;
-    const auto put = [&](int32_t x, int32_t y, int32_t sx, int32_t sy) {
-        if (sx < 0 || sy < 0 || sx >= mWidth || sy >= mHeight) return;
-        uint8_t& mark = mDrawn[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)];
-        const uint32_t s = At(sx, sy);
-        if (mark != 0 || (s >> 24) == 0) return;
-        uint32_t& d = target->At(x, y);
-        d = pixel::Blend(d, s, color);
-        mark = 1;
-    };
     if (IsUnscaled(record)) {
-        const int32_t dx = record.dst[0].x - record.src[0].sx, dy = record.dst[0].y - record.src[0].sy;
-        const int32_t x0 = std::max<int32_t>(record.dst[0].x, clip.left);
-        const int32_t x1 = std::min<int32_t>(record.dst[0].x + record.src[1].sx - record.src[0].sx, clip.right);
-        const int32_t y0 = std::max<int32_t>(record.dst[0].y, clip.top);
-        const int32_t y1 = std::min<int32_t>(record.dst[0].y + record.src[3].sy - record.src[0].sy, clip.bottom);
-        for (int32_t y = y0; y <= y1; ++y)
-            for (int32_t x = x0; x <= x1; ++x) put(x, y, x - dx, y - dy);
+        const int32_t sx0 = record.src[0].sx, sy0 = record.src[0].sy;
+        const int32_t x0 = std::max({int32_t{record.dst[0].x}, clip.left, record.dst[0].x - sx0});
+        const int32_t y0 = std::max({int32_t{record.dst[0].y}, clip.top, record.dst[0].y - sy0});
+        const int32_t x1 = std::min({record.dst[0].x + record.src[1].sx - sx0, clip.right,
+                                     record.dst[0].x + mWidth - 1 - sx0});
+        const int32_t y1 = std::min({record.dst[0].y + record.src[3].sy - sy0, clip.bottom,
+                                     record.dst[0].y + mHeight - 1 - sy0});
+        for (int32_t y = y0; y <= y1 && x0 <= x1; ++y) {
+            BlendRun(target, x0, y, x1 - x0 + 1, &At(x0 - record.dst[0].x + sx0, y - record.dst[0].y + sy0),
+                     record.color);
+        }
         return;
     }
+    // Only the record's own rows can hold its spans: the shape is converted
+    // against this image's clip narrowed to them (the drawn map's size is
+    // this image's), so that a small cell does not prepare every row.
+    int32_t low = record.dst[0].y, high = record.dst[0].y;
+    for (const DIBVERTEX::Corner& c : record.dst) {
+        low = std::min<int32_t>(low, c.y);
+        high = std::max<int32_t>(high, c.y);
+    }
+    const DIBClip whole = mClip;
+    mClip = {clip.left, std::max(clip.top, low), clip.right, std::min(clip.bottom, high)};
     int32_t top = 0, bottom = 0;
-    const DIBEdge* table = ScanConvert(target, record, false, top, bottom);
+    const DIBEdge* table = mClip.IsEmpty() ? nullptr : ScanConvert(this, record, false, top, bottom);
+    mClip = whole;
     if (!table) return;
-    bottom = std::min(bottom, clip.bottom);
+    const int64_t maxU = int64_t{mWidth} * 65536 - 1, maxV = int64_t{mHeight} * 65536 - 1;
     for (int32_t y = top; y <= bottom; ++y) {
         const DIBEdge& e = table[y];
         if (e.minX > e.maxX) continue;
         const int32_t x0 = std::max(e.minX, clip.left), x1 = std::min(e.maxX, clip.right);
         if (x0 > x1) continue;
-        // 16.16 stepping along the span, one source pixel more than its corners.
+        // 16.16 stepping along the span, one source pixel more than its
+        // corners, point sampled and kept on the picture.
         const int64_t n = int64_t{e.maxX} - e.minX + 1;
         const int64_t du = ((int64_t{e.uMax} - e.uMin + 1) * 65536) / n;
         const int64_t dv = ((int64_t{e.vMax} - e.vMin + 1) * 65536) / n;
         int64_t u = int64_t{e.uMin} * 65536 + du * (x0 - e.minX);
         int64_t v = int64_t{e.vMin} * 65536 + dv * (x0 - e.minX);
-        for (int32_t x = x0; x <= x1; ++x, u += du, v += dv)
-            put(x, y, static_cast<int32_t>(u >> 16), static_cast<int32_t>(v >> 16));
+        const int32_t count = x1 - x0 + 1;
+        const uint32_t* pixels = GetPixels();
+        for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
+            const int64_t su = std::clamp<int64_t>(u, 0, maxU) >> 16, sv = std::clamp<int64_t>(v, 0, maxV) >> 16;
+            mSamples[static_cast<size_t>(i)] = pixels[sv * mWidth + su];
+        }
+        BlendRun(target, x0, y, x1 - x0 + 1, mSamples.data(), record.color);
     }
 }

@@ -62,6 +62,9 @@ private:
     int64_t Index(int64_t column, int64_t row) const;
     void Step();
     void RebuildMesh();
+    // Blends n samples into target row y from column x on, where the drawn
+    // map is clear, and marks the pixels whose sample shows.
+    void BlendRun(CDIBImage* target, int32_t x, int32_t y, int32_t n, const uint32_t* samples, uint32_t color);
 
     bool mOn = false;
     int32_t mGw = 0, mGh = 0;            // grid points along x and y
@@ -73,6 +76,7 @@ private:
     std::vector<DIBVERTEX> mMesh;
     std::vector<uint8_t> mMeshDrawn;
     std::vector<uint8_t> mDrawn;  // the drawn map, one byte per pixel of the picture's size
+    std::vector<uint32_t> mSamples;  // one span's samples
     int32_t mDrawX = 0, mDrawY = 0, mDrawW = 0, mDrawH = 0;
     uint32_t mColor = 0xFFFFFFFFu;
     int32_t mClock = 0;
