@@ -4,6 +4,7 @@
 
 #include "base/Trace.h"
 #include "graphics/image/BlitKernels.h"
+#include "graphics/image/SpanStep.h"
 
 namespace {
 
@@ -265,15 +266,11 @@ void CDIBWater::BltWater(CDIBImage* target, const DIBVERTEX& record) {
         if (x0 > x1) continue;
         // 16.16 stepping along the span, one source pixel more than its
         // corners, point sampled and kept on the picture.
-        const int64_t n = int64_t{e.maxX} - e.minX + 1;
-        const int64_t du = ((int64_t{e.uMax} - e.uMin + 1) * 65536) / n;
-        const int64_t dv = ((int64_t{e.vMax} - e.vMin + 1) * 65536) / n;
-        int64_t u = int64_t{e.uMin} * 65536 + du * (x0 - e.minX);
-        int64_t v = int64_t{e.vMin} * 65536 + dv * (x0 - e.minX);
+        DIBSpanStep p = DIBSpanStep::At(e, x0, true);
         const int32_t count = x1 - x0 + 1;
         const uint32_t* pixels = GetPixels();
-        for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
-            const int64_t su = std::clamp<int64_t>(u, 0, maxU) >> 16, sv = std::clamp<int64_t>(v, 0, maxV) >> 16;
+        for (int32_t i = 0; i < count; ++i, p.u += p.du, p.v += p.dv) {
+            const int64_t su = std::clamp<int64_t>(p.u, 0, maxU) >> 16, sv = std::clamp<int64_t>(p.v, 0, maxV) >> 16;
             mSamples[static_cast<size_t>(i)] = pixels[sv * mWidth + su];
         }
         BlendRun(target, x0, y, x1 - x0 + 1, mSamples.data(), record.color);

@@ -357,6 +357,7 @@ TEST_F(Overlap, MaskNamesAreReadWithinTheirField) {
 
 TEST_F(Overlap, LaterKindsAreACutThatLastsTheDuration) {
     for (int32_t kind = kEffectRotate; kind <= kEffectBlur; ++kind) {
+        if (kind >= kEffectFire && kind <= kEffectFilm) continue;  // built (FireWaterTransitionTest)
         Start(Record(kind, 90));
         EXPECT_EQ(overlap.GetKind(), kind);
         int32_t moves = 0;
