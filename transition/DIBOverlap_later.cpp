@@ -1,5 +1,5 @@
-// The geometric, particle and film kinds. Until each is built they run as a
-// cut that lasts the record's duration, so that scripts keep their timing.
+// The geometric kinds. Until each is built they run as a cut that lasts the
+// record's duration, so that scripts keep their timing.
 
 #include "transition/DIBOverlap.h"
 
