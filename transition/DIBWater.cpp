@@ -269,9 +269,18 @@ void CDIBWater::BltWater(CDIBImage* target, const DIBVERTEX& record) {
         DIBSpanStep p = DIBSpanStep::At(e, x0, true);
         const int32_t count = x1 - x0 + 1;
         const uint32_t* pixels = GetPixels();
-        for (int32_t i = 0; i < count; ++i, p.u += p.du, p.v += p.dv) {
-            const int64_t su = std::clamp<int64_t>(p.u, 0, maxU) >> 16, sv = std::clamp<int64_t>(p.v, 0, maxV) >> 16;
-            mSamples[static_cast<size_t>(i)] = pixels[sv * mWidth + su];
+        uint32_t* out = mSamples.data();
+        const int64_t lastU = p.u + p.du * (count - 1), lastV = p.v + p.dv * (count - 1);
+        if (std::min(p.u, lastU) >= 0 && std::max(p.u, lastU) <= maxU && std::min(p.v, lastV) >= 0 &&
+            std::max(p.v, lastV) <= maxV) {
+            // Both ends on the picture, so every position between them is.
+            for (int32_t i = 0; i < count; ++i, p.u += p.du, p.v += p.dv) out[i] = pixels[(p.v >> 16) * mWidth + (p.u >> 16)];
+        } else {
+            for (int32_t i = 0; i < count; ++i, p.u += p.du, p.v += p.dv) {
+                const int64_t su = std::clamp<int64_t>(p.u, 0, maxU) >> 16;
+                const int64_t sv = std::clamp<int64_t>(p.v, 0, maxV) >> 16;
+                out[i] = pixels[sv * mWidth + su];
+            }
         }
         BlendRun(target, x0, y, x1 - x0 + 1, mSamples.data(), record.color);
     }
