@@ -80,6 +80,7 @@ void CDIBSnrAction::Release() {
         case kActionScroll: ReleaseScroll(); break;
         case kActionRaster: ReleaseRaster(); break;
         case kActionRain: ReleaseRain(); break;
+        case kActionFire: ReleaseFire(); break;
         default: break;
     }
     // A Rain whose setup failed half-way still holds its picture.
@@ -157,6 +158,7 @@ bool CDIBSnrAction::Setup(const SnrActionParam& param) {
         case kActionScroll: ok = SetupScroll(); break;
         case kActionRaster: ok = SetupRaster(); break;
         case kActionRain: ok = SetupRain(); break;
+        case kActionFire: ok = SetupFire(); break;
         default: break;
     }
     if (!ok) Release();
@@ -199,10 +201,8 @@ void CDIBSnrAction::Move(bool skip) {
         case kActionScroll: MoveScroll(step); break;
         case kActionRaster: MoveRaster(step); break;
         case kActionRain: MoveRain(step); break;
-        default:
-            // Fire keeps its still form: the picture never changes.
-            MovePrologue();
-            break;
+        case kActionFire: MoveFire(step); break;
+        default: break;
     }
 }
 
@@ -221,7 +221,8 @@ void CDIBSnrAction::Draw(const SnrActionDrawRequest& request) {
         case kActionScroll: DrawScroll(request); break;
         case kActionRaster: DrawRaster(request); break;
         case kActionRain: DrawRain(request); break;
-        default: DrawPlain(request, request.x, request.y, request.z); break;
+        case kActionFire: DrawFire(request); break;
+        default: break;
     }
 }
 
@@ -297,6 +298,10 @@ const uint8_t* CDIBSnrAction::Load(const uint8_t* src, size_t size) {
             mParam.SetRainName(record.rainName);
             SetupRain();
             mRainReserved = record.state[0];
+            break;
+        case kActionFire:
+            // The fire is rebuilt as the setup builds it; its flames are not saved.
+            SetupFire();
             break;
         default:
             break;

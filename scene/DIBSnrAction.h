@@ -7,7 +7,7 @@
 // Five kinds exist: 2DRot (spin about the centre), Scroll (a path, straight
 // or smooth), Raster (a sine wave over a 50 × 50 grid that fades in and out),
 // Rain (particles of a second picture falling in front of and behind the
-// picture) and Fire, which keeps the still form until its effect is built.
+// picture) and Fire (the fire effect behind or in front of the picture).
 // Quads are placed in 32 bits and culled where 16 bits would wrap them; the
 // grid, its records, the mask and the particle arrays belong to the setup,
 // so no frame allocates.
@@ -23,6 +23,7 @@ struct DIBVERTEX;
 
 class CDIBImage;
 class CDIBSprite;
+class CDIBFireEx;
 
 enum ESnrActionKind : int32_t {
     kActionNone = 0,
@@ -159,6 +160,10 @@ public:
     virtual void ReleaseRain();
     virtual void MoveRain(int32_t step);
     virtual void DrawRain(const SnrActionDrawRequest& request);
+    virtual bool SetupFire();
+    virtual void ReleaseFire();
+    virtual void MoveFire(int32_t step);
+    virtual void DrawFire(const SnrActionDrawRequest& request);
 
     // Kind state, for the tests.
     int32_t GetRotTime() const { return mRotTime; }
@@ -177,6 +182,7 @@ public:
     const RainParticle* GetRainParticle(int32_t i) const;
     // The particle record of the last draw (placed and projected).
     const SceneVertex* GetRainRecord(int32_t i) const;
+    const CDIBFireEx* GetFire() const { return mpFire; }
 
 private:
     // Reads the Rain particle picture named in the block.
@@ -217,4 +223,5 @@ private:
     std::vector<SceneVertex> mRainRecords;
     std::vector<uint8_t> mRainDrawn;
     std::vector<int32_t> mRainOrder, mRainSortTmp;
+    CDIBFireEx* mpFire = nullptr;  // Fire
 };

@@ -8,6 +8,7 @@
 #include "base/Trace.h"
 #include "graphics/image/DIBImage.h"
 #include "graphics/image/PixelOps.h"
+#include "graphics/image/SpanStep.h"
 #include "graphics/scene/Truncate.h"
 #include "scene/DIBSnrAction.h"
 #include "scene/DIBSnrLayer.h"
@@ -222,12 +223,8 @@ void CDIBSnrAction::BltRaster(const SnrActionDrawRequest& request, const DIBVERT
         first = false;
         const int32_t x0 = std::max(e.minX, 0), x1 = std::min(e.maxX - 1, dst->GetWidth() - 1);
         if (x0 > x1) continue;
-        const int64_t n = int64_t{e.maxX} - e.minX + 1;
-        const int64_t du = ((int64_t{e.uMax} - e.uMin + 1) * 65536) / n;
-        const int64_t dv = ((int64_t{e.vMax} - e.vMin + 1) * 65536) / n;
-        int64_t u = int64_t{e.uMin} * 65536 + du * (x0 - e.minX);
-        int64_t v = int64_t{e.vMin} * 65536 + dv * (x0 - e.minX);
-        for (int32_t x = x0; x <= x1; ++x, u += du, v += dv)
-            put(x, y, static_cast<int32_t>(u >> 16), static_cast<int32_t>(v >> 16));
+        DIBSpanStep p = DIBSpanStep::At(e, x0, true);
+        for (int32_t x = x0; x <= x1; ++x, p.u += p.du, p.v += p.dv)
+            put(x, y, static_cast<int32_t>(p.u >> 16), static_cast<int32_t>(p.v >> 16));
     }
 }

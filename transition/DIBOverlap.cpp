@@ -87,6 +87,8 @@ void CDIBOverlap::Move(int32_t effectStep) {
         if (mKind == kEffectGlass) MoveGlass();
         if (mKind == kEffectRotDoor) MoveRotDoor();
         if (mKind == kEffectBlur) MoveBlur();
+        if (mKind == kEffectFire) MoveFire(effectStep);
+        if (mKind == kEffectWater) MoveWater(effectStep);
     } else {
         Release();
         mActive = false;

@@ -14,6 +14,8 @@
 
 class CDIBImage;
 class CDIBSprite;
+class CDIBFire;
+class CDIBWater;
 
 class CDIBOverlap {
 public:
@@ -40,6 +42,8 @@ public:
     int32_t GetDuration() const { return mDuration; }
     // The mask dissolve's mixed image or the wipe's stretched shape; null for other kinds.
     const CDIBImage* GetWorkImage() const { return mpWork; }
+    // Fire and Water: the new image's record while it is drawn; null before.
+    const DIBVERTEX* GetNewVertex() const { return mNewShown ? &mNewVertex : nullptr; }
 
     // Record layout of the mask dissolve and the shape wipe (byte offsets after the kind).
     static constexpr int32_t kVariantOffset = 4;
@@ -146,6 +150,13 @@ private:
     void FinishTarget(CDIBImage* target, CDIBImage* drawn);
     // Frees the geometric kinds' data (every one of their releases).
     void ReleaseGeometric();
+    // The fire and the water advance their own animation after the elapsed time.
+    void MoveFire(int32_t effectStep);
+    void MoveWater(int32_t effectStep);
+    // The progress elapsed / duration as a fraction.
+    double Fraction() const;
+    // Fire and Water: blends the new image through its record once it shows.
+    void DrawNew(CDIBImage* target);
 
     bool mActive = false;
     CDIBImage* mpFrom = nullptr;
@@ -175,4 +186,8 @@ private:
     int32_t mTrailCurrent = 0;                 // Blur: which trail is current
     DIBVERTEX mToVertex = {};                  // Blur: the new image's record
     CDIBImage* mpClipped = nullptr;            // the work image of BeginTarget
+    CDIBFire* mpFire = nullptr;     // the Fire transition's flames
+    CDIBWater* mpWater = nullptr;   // the Water transition's rippling old image
+    DIBVERTEX mNewVertex = {};      // Fire and Water: the new image's record, drawn while mNewShown
+    bool mNewShown = false;
 };

@@ -10,6 +10,7 @@
 #include "graphics/image/DIBImage.h"
 #include "graphics/image/DIBImageClip.h"
 #include "graphics/image/PixelOps.h"
+#include "graphics/image/SpanStep.h"
 
 enum class CDIBImage::StretchOp : uint8_t { Copy, Blend, BlendShadow, Tint, Add, Xor, One, Gray };
 
@@ -87,7 +88,6 @@ void CDIBImage::Stretch(CDIBImage* dst, const DIBVERTEX& vertex, const StretchJo
     const blit::Kernels& k = blit::Active();
     const blit::Source src{mpPixels, mWidth, mHeight};
     const DIBClip clip = dst->GetEffectiveClip();
-    const int64_t plus = job.plusOne ? 1 : 0;
     const uint32_t color = vertex.color;
     // The blends and Xor look at a sample only when its alpha is not 0.
     const bool alphaOnly = job.op == StretchOp::Blend || job.op == StretchOp::BlendShadow || job.op == StretchOp::Xor;
@@ -98,11 +98,10 @@ void CDIBImage::Stretch(CDIBImage* dst, const DIBVERTEX& vertex, const StretchJo
         const int32_t x0 = std::max(e.minX, clip.left), x1 = std::min(e.maxX, clip.right);
         if (x0 > x1) continue;
         const int64_t n = int64_t{e.maxX} - e.minX + 1;
-        const int64_t du = ((int64_t{e.uMax} - e.uMin + plus) * 65536) / n;
-        const int64_t dv = ((int64_t{e.vMax} - e.vMin + plus) * 65536) / n;
         const int64_t skip = int64_t{x0} - e.minX;  // pixels of the span left of the clip
-        int64_t u = int64_t{e.uMin} * 65536 + du * skip;
-        int64_t v = int64_t{e.vMin} * 65536 + dv * skip;
+        const DIBSpanStep step = DIBSpanStep::At(e, x0, job.plusOne);
+        const int64_t du = step.du, dv = step.dv;
+        int64_t u = step.u, v = step.v;
         int64_t shade = 0, dshade = 0;
         if (shaded) {
             const int64_t s0 = e.extraMin >> 16, s1 = e.extraMax >> 16;

@@ -216,7 +216,7 @@ TEST_F(DemoPlay, TheChapterPlaysThroughAndStartsOver) {
     EXPECT_TRUE(Wnd().IsAuto());
     for (int i = 0; i < 40; ++i) Frame();
     EXPECT_EQ(Name(), "LAYERS") << "the night waits for a click";
-    for (int i = 0; i < 100 && Name() != "CHOICE"; ++i) {
+    for (int i = 0; i < 400 && Name() != "CHOICE"; ++i) {
         Tap(Key::LButton);
         for (int j = 0; j < 30; ++j) Frame();
     }

@@ -51,7 +51,7 @@ TEST(DemoRun, FromTheTitleThroughTheStoryAndTheQuitQuestion) {
     EXPECT_EQ(WEXITSTATUS(raw), 0) << pktest::ReadFile(err);
     EXPECT_EQ(pktest::ReadFile(err), "") << "neither a box nor the quit question";
     const std::string monitor = pktest::ReadFile(log);
-    for (const char* name : {"START", "CHAPTER1", "SOUND", "LAYERS", "EFFECTS", "CHOICE"})
+    for (const char* name : {"START", "CHAPTER1", "SOUND", "LAYERS", "CAMERA", "EFFECTS", "GEOMFX", "FIREFX", "CHOICE"})
         EXPECT_NE(monitor.find(std::string("SnrFileChange ") + name + "\n"), std::string::npos) << name;
     const size_t choice = monitor.find("SnrFileChange CHOICE\n");
     EXPECT_NE(monitor.find("UpdateValue 12 0\n", choice == std::string::npos ? 0 : choice), std::string::npos)

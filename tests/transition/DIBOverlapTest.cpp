@@ -355,22 +355,6 @@ TEST_F(Overlap, MaskNamesAreReadWithinTheirField) {
     EXPECT_EQ(sys.Boxes()[0], "Pelkora|読み込みエラー\nOBJECT:CDIBOverlap\nFILE:" + std::string(256, 'A'));
 }
 
-TEST_F(Overlap, LaterKindsAreACutThatLastsTheDuration) {
-    for (int32_t kind : {kEffectFire, kEffectWater, kEffectFilm}) {
-        Start(Record(kind, 90));
-        EXPECT_EQ(overlap.GetKind(), kind);
-        int32_t moves = 0;
-        while (overlap.IsActive()) {
-            target->FillFull(kTarget);
-            overlap.Draw(target.get());
-            EXPECT_TRUE(AllEqual(*target, kTo)) << kind;
-            overlap.Move(30);
-            ++moves;
-        }
-        EXPECT_EQ(moves, 4) << kind;
-    }
-}
-
 TEST_F(Overlap, ANewTransitionReleasesTheRunningOne) {
     CDIBSprite* mask = Picture("FULL", kW, kH, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
     Start(Record(kEffectAlpha, 1000, 0, "FULL"));
