@@ -35,15 +35,15 @@ TEST_F(FireFxDemo, BothTransitionsTheCampfireAndTheCut) {
     pktest::SceneGame& game = Game();
     ASSERT_EQ(pktest::RunTool(PK_DEMO_PICTURES, {game.Dir() + "MGD"}), 0);
     ASSERT_EQ(pktest::RunTool(PK_FIRE_PICTURES, {game.Dir() + "MGD"}), 0);
-    // The scene goes back to the start; here it ends with a mark instead.
+    // The scene leads to the story's choice; here it ends with a mark instead.
     const std::string path = pktest::SourceDir() + "/demo/scenario/FIREFX.txt";
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     std::string source = text.str();
-    const size_t ls = source.rfind("LS \"START\"");
+    const size_t ls = source.rfind("LS \"CHOICE\"");
     ASSERT_NE(ls, std::string::npos);
-    source.replace(ls, 10, "LYPOS 15, 77, 0, 0\nEND");
+    source.replace(ls, 11, "LYPOS 15, 77, 0, 0\nEND");
     const pksc::CompileResult r = pksc::CompileText(path, source);
     ASSERT_TRUE(r.ok()) << r.errors[0].Format();
     const std::vector<uint8_t> script = r.image.Build(nullptr);
