@@ -180,7 +180,7 @@ public:
     // Reads the gallery lists "CGLIST" and "SCENELIST"; false when missing.
     bool ReadCGList();
     bool ReadSceneList();
-    // Takes one list's commands from a reader already holding the file.
+    // Fills one list, emptied first, from a reader holding the file (an empty reader leaves it empty).
     void ReadCGList(CSnrBuffer& reader);
     void ReadSceneList(CSnrBuffer& reader);
     // Marks the first listed CG / scene of this file name seen.
@@ -242,6 +242,7 @@ private:
     void StopWriter();
     void WriterLoop();
     void RemoveLeftovers() const;
+    bool ReadListFile(const char* name, void (CSaveData::*take)(CSnrBuffer&));
     // A refused CONFIG.SAV in the write directory becomes CONFIG.SAV.bad, and the player is told.
     void KeepRefusedConfig();
     // Reads the file whole when its size is within [minSize, maxSize].

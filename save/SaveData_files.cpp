@@ -124,7 +124,16 @@ const uint8_t* KeysFor(const char* title, size_t size) {
 void CSaveData::Scramble(uint8_t* data, size_t size, const char* title) {
     if (!data || size == 0) return;
     const uint8_t* key = KeysFor(title ? title : "", size);
-    for (size_t i = 0; i < size; ++i) data[i] ^= key[i];
+    // Eight bytes at a time: the key stream is plain bytes, so words XOR the same.
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t d, k;
+        std::memcpy(&d, data + i, 8);
+        std::memcpy(&k, key + i, 8);
+        d ^= k;
+        std::memcpy(data + i, &d, 8);
+    }
+    for (; i < size; ++i) data[i] ^= key[i];
 }
 
 std::string CSaveData::SlotFileName(int32_t slot) {

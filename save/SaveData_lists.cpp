@@ -45,35 +45,28 @@ bool SameName(const char* listed, const std::string& key) {
 
 }  // namespace
 
-bool CSaveData::ReadCGList() {
+// A list file from the "MSD" archive; the lists stay empty without one.
+bool CSaveData::ReadListFile(const char* name, void (CSaveData::*take)(CSnrBuffer&)) {
     PK_TRACE();
-    if (!mpLists) mpLists = std::make_unique<GalleryLists>();
-    std::memset(mpLists->cg, 0, sizeof mpLists->cg);
-    std::memset(mpLists->pages, 0, sizeof mpLists->pages);
     auto reader = std::make_unique<CSnrBuffer>();
     reader->Initialize();
-    if (!reader->Read("CGLIST")) return false;
-    ReadCGList(*reader);
-    return true;
+    const bool found = reader->Read(name);
+    if (!found) reader->Release();
+    (this->*take)(*reader);
+    return found;
 }
 
-bool CSaveData::ReadSceneList() {
-    PK_TRACE();
-    if (!mpLists) mpLists = std::make_unique<GalleryLists>();
-    std::memset(mpLists->scenes, 0, sizeof mpLists->scenes);
-    std::memset(mpLists->sceneCount, 0, sizeof mpLists->sceneCount);
-    auto reader = std::make_unique<CSnrBuffer>();
-    reader->Initialize();
-    if (!reader->Read("SCENELIST")) return false;
-    ReadSceneList(*reader);
-    return true;
-}
+bool CSaveData::ReadCGList() { return ReadListFile("CGLIST", &CSaveData::ReadCGList); }
+
+bool CSaveData::ReadSceneList() { return ReadListFile("SCENELIST", &CSaveData::ReadSceneList); }
 
 void CSaveData::ReadCGList(CSnrBuffer& r) {
     PK_TRACE();
     if (!mpLists) mpLists = std::make_unique<GalleryLists>();
     auto& list = mpLists->cg;
     auto& pages = mpLists->pages;
+    std::memset(list, 0, sizeof list);
+    std::memset(pages, 0, sizeof pages);
     r.SetValList(mVars);
     std::vector<SnrParam> p;
     for (; !r.IsFinish(); r.NextCommand()) {
@@ -101,6 +94,8 @@ void CSaveData::ReadSceneList(CSnrBuffer& r) {
     if (!mpLists) mpLists = std::make_unique<GalleryLists>();
     auto& list = mpLists->scenes;
     auto& count = mpLists->sceneCount;
+    std::memset(list, 0, sizeof list);
+    std::memset(count, 0, sizeof count);
     r.SetValList(mVars);
     std::vector<SnrParam> p;
     for (; !r.IsFinish(); r.NextCommand()) {
