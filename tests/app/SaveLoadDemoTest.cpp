@@ -76,6 +76,13 @@ TEST(SaveLoadDemo, ASaveAtTheLoadPointIsLoadedByASecondProcess) {
     }
     ASSERT_TRUE(std::filesystem::exists(user + "/SAVE/GAME01.SAV"));
     ASSERT_TRUE(std::filesystem::exists(user + "/SAVE/CONFIG.SAV")) << "written at shutdown";
+    // Without an "OPTION" set-up file: the six switches and all 256 character sections.
+    const std::string ini = pktest::ReadFile(user + "/Novel.ini");
+    for (const char* key : {"NoneEffect=", "FrameSpeed=", "AltAndEnter=", "SystemSE=", "NonePause=", "BGMSmallVolume="})
+        EXPECT_NE(ini.find(key), std::string::npos) << key;
+    EXPECT_NE(ini.find("[char000]"), std::string::npos);
+    EXPECT_NE(ini.find("[char255]\nvoice=1\ncolor=255,255,255,255"), std::string::npos);
+    EXPECT_EQ(ini.find("[MainWindow]"), std::string::npos) << "a headless run has no window place to keep";
 
     const std::string pelkora = std::string("'") + PK_PELKORA + "' --headless --user-dir '" + user + "' ";
     EXPECT_EQ(RunProgram(pelkora + "--load 1 --frames 20 --shot 20:'" + dir.File("loaded.png") + "' --audio-out '" +
