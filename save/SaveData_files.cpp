@@ -145,9 +145,17 @@ std::string CSaveData::SlotFileName(int32_t slot) {
 std::string CSaveData::SaveDirectory() const {
     if (!gpMainWindow || gpMainWindow->GetWritePath().empty()) return {};
     const std::string& root = gpMainWindow->GetWritePath();
+    // The directory found last time, while it is still there under that name
+    // (a stat, where finding it again lists the write directory). Only the
+    // main thread asks.
+    static std::string sSaveDirFound;
+    if (sSaveDirFound.size() > root.size() && sSaveDirFound.compare(0, root.size(), root) == 0 &&
+        platform::IsDirectory(sSaveDirFound))
+        return sSaveDirFound;
     std::string found;
-    if (platform::ResolveInDirectory(root, "SAVE", found)) return found;
-    return root + "SAVE";
+    if (!platform::ResolveInDirectory(root, "SAVE", found)) return root + "SAVE";
+    if (platform::IsDirectory(found)) sSaveDirFound = found;
+    return found;
 }
 
 bool CSaveData::MakeSaveDirectory() const {
