@@ -551,8 +551,8 @@ TEST_F(SaveFiles, AKillDuringTheWritesLosesNothing) {
                 if (!data->SaveGame(1) || !data->SaveConfig()) ::_exit(1);
             }
         }
-        // From 0 to about 25 ms: before, inside and between the writes.
-        ::usleep(static_cast<useconds_t>(k * 500 + 100));
+        // From 0 to about 75 ms: before, inside and between the writes, on a loaded machine too.
+        ::usleep(static_cast<useconds_t>(k * 1500 + 100));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
