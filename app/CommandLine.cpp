@@ -20,6 +20,7 @@ constexpr const char kUsage[] =
     "\n"
     "  --user-dir DIR     write settings, saves and logs into DIR\n"
     "  --scenario NAME    start directly in scenario NAME (for authors testing scripts)\n"
+    "  --load SLOT        start by loading saved game SLOT (0..99; 0 is the quick save)\n"
     "  --seed N           seed the random generator with N\n"
     "  --monitor FILE     load the debug monitor library FILE (reported when it cannot be)\n"
     "  --headless         run without a window on a virtual clock\n"
@@ -100,6 +101,10 @@ bool ParseCommandLine(int argc, char** argv, CAppOptions& options, int& exitCode
             if (!value(v) || v.empty()) return fail("--scenario needs a scenario name");
             // Scenario names are Shift-JIS inside the engine.
             if (!platform::Utf8ToSjis(v, options.scenario)) return fail("--scenario: the name has no Shift-JIS form");
+        } else if (arg == "--load") {
+            int64_t n;
+            if (!value(v) || !ParseInt64(v.c_str(), n) || n < 0 || n > 99) return fail("--load needs a slot from 0 to 99");
+            options.loadSlot = static_cast<int32_t>(n);
         } else if (arg == "--user-dir") {
             if (!value(options.userDir) || options.userDir.empty()) return fail("--user-dir needs a directory");
         } else if (arg == "--audio-out") {
@@ -115,7 +120,7 @@ bool ParseCommandLine(int argc, char** argv, CAppOptions& options, int& exitCode
     }
     // Only a headless run has a mixer whose output can be written as it was made.
     if (!options.audioOut.empty() && !options.headless) return fail("--audio-out needs --headless");
-    // Only a headless run has a mixer whose output can be written as it was made.
-    if (!options.audioOut.empty() && !options.headless) return fail("--audio-out needs --headless");
+    // A loaded game names its own scenario.
+    if (options.loadSlot >= 0 && !options.scenario.empty()) return fail("--load and --scenario exclude each other");
     return true;
 }

@@ -4,6 +4,7 @@
 #include "app/MainWindow_local.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 
@@ -19,6 +20,8 @@
 #include "resources/FileJoin.h"
 #include "message/DIBMesWnd.h"
 #include "scenario/DIBSnrScreen.h"
+#include "scenario/SetupReader.h"
+#include "scenario/SnrBuffer.h"
 #include "screens/conf/DIBConfScreen.h"
 #include "screens/saveload/SaveLoadSetup.h"
 #include "screens/title/DIBTitleScreen.h"
@@ -150,11 +153,23 @@ CDIBBaseScreen* CMainWindowLocal::GetStartGameScreen() {
     SaveLoadSetupStatic();
     CDIBMesWnd::SetupStatic();
     if (mFirstScreenFactory) return mFirstScreenFactory();
-    if (mOptions.scenario.empty()) return CreateTitleScreen(0);
+    if (mOptions.scenario.empty() && mOptions.loadSlot < 0) return CreateTitleScreen(0);
     // The scenario named on the command line, started as New game starts
-    // one, without music to return to.
+    // one, without music to return to; or the slot named there, loaded.
     SnrStartParam start;
-    platform::SjisCopyCut(start.name, sizeof start.name, mOptions.scenario.c_str());
+    platform::SjisCopyCut(start.name, sizeof start.name, mOptions.scenario.empty() ? "START" : mOptions.scenario.c_str());
+    if (mOptions.loadSlot >= 0) {
+        // As a load from the save/load screen: no replay, the saved game's
+        // own scenario, and the title music to return to.
+        mpSaveData->ReplayFlag() = 0;
+        start.load = 1;
+        start.slot = mOptions.loadSlot;
+        std::strcpy(start.returnMusic, "M01");
+        CSetupReader title;
+        if (title.Open("TITLE")) {
+            if (CSnrBuffer* b = title.Rewind()) b->GetSetupParam(0, 3, "S", {start.returnMusic});
+        }
+    }
     auto* screen = new CDIBSnrScreen(nullptr);
     if (!screen->Initialize(start)) {
         delete screen;
@@ -189,7 +204,8 @@ void CMainWindowLocal::StartGame() {
     }
     EffectParam effect;
     first->GetCallEffectParam(&effect);
-    if (effect.type == kEffectNone) effect = EffectParam::Make(kEffectBlt, 1);
+    // A loaded game comes in as a load from the save/load screen does: a 1 ms cut.
+    if (effect.type == kEffectNone || mOptions.loadSlot >= 0) effect = EffectParam::Make(kEffectBlt, 1);
     mpRootFlow->ChangeScreen(effect, nullptr, nullptr, first, false);
     mRunning = true;
     mLastFrameTime = platform::GetSystem()->Milliseconds();
@@ -240,6 +256,8 @@ void CMainWindowLocal::RunFrame(int32_t step, const FrameStage* stage) {
         SetDisplayMode(mFullScreenNow ? 0 : 1);
         mpSaveData->Config().fullScreen = mFullScreenNow;
     } else {
+        // A background write of CONFIG.SAV that failed is told here, on the main thread.
+        mpSaveData->CheckWriteFailure();
         mpScreenBuffer->BeginFrame(mFrame.step);
         mpSEBuffer->Move(mFrame.step);
         mpBGMBuffer->SetSmallVolume(mpSaveData->ConfigExt().bgmSmallVolume);
@@ -333,7 +351,12 @@ void CMainWindowLocal::OnDestroy() {
             std::snprintf(pos, sizeof pos, "%d,%d", mWindowRect[0], mWindowRect[1]);
             mSettings.WriteString("MainWindow", "Pos", pos);
         }
-        if (mpSaveData) mpSaveData->WriteConfigEx();
+        if (mpSaveData) {
+            mpSaveData->WriteConfigEx();
+            // After the writer thread's last load point, the shutdown's own write.
+            mpSaveData->FlushConfig();
+            mpSaveData->SaveConfig();
+        }
     }
     delete mpSaveData;
     mpSaveData = nullptr;

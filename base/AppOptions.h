@@ -27,6 +27,7 @@ struct CAppOptions {
     bool haveSeed = false;      // --seed N
     uint32_t seed = 0;
     std::string scenario;       // --scenario NAME (Shift-JIS)
+    int32_t loadSlot = -1;      // --load SLOT (0..99): resume that saved game; -1 for none
     std::string monitor;        // --monitor FILE
     std::string audioOut;       // --audio-out FILE.wav (headless runs)
 };

@@ -34,9 +34,17 @@ int64_t SeekFile(FileHandle file, int64_t offset, SeekFrom from);
 
 // Whole-file helpers.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data);
-// Writes through a temporary file beside the target and renames it over the
-// target, so a crash never leaves a half-written file.
+// Writes through a temporary file beside the target (named by
+// IsAtomicTempName's pattern), syncs it, renames it over the target and syncs
+// the directory, so a crash leaves either the old file or the new one. A
+// short write is a failure. On any failure the temporary file is removed, the
+// old file stays as it was and the result is false.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
+// True for the names WriteFileAtomic gives its temporary files: the target's
+// name followed by ".tmp" and six more characters.
+bool IsAtomicTempName(const std::string& name);
+// Makes the directory's entries durable (after a create or a rename in it).
+bool SyncDirectory(const std::string& dir);
 
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);

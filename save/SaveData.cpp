@@ -17,6 +17,8 @@ CSaveData::~CSaveData() { Release(); }
 bool CSaveData::Initialize() {
     PK_TRACE();
     Release();
+    ReadCGList();
+    ReadSceneList();
     try {
         mState.assign(kStateSize, 0);
         mKidoku.assign(kKidokuRecords, KidokuRecord{});
@@ -34,7 +36,13 @@ bool CSaveData::Initialize() {
     const int32_t minusOne = -1;
     std::memset(mThumbParam, 0, sizeof mThumbParam);
     std::memcpy(mThumbParam, &minusOne, sizeof minusOne);
-    mConfig = SaveConfigRecord{};
+    // The single-instance lock keeps every other writer away: what matches
+    // the temporary pattern is left over from a crash.
+    RemoveLeftovers();
+    if (!LoadConfig()) {
+        mConfig = SaveConfigRecord{};
+        KeepRefusedConfig();
+    }
     mConfigEx.characterCount = 256;
     mConfigEx.currentCharacter = 0;
     return true;
@@ -42,6 +50,7 @@ bool CSaveData::Initialize() {
 
 void CSaveData::Release() {
     PK_TRACE();
+    StopWriter();
     mState.clear();
     mState.shrink_to_fit();
     mStateSize = 0;
@@ -51,7 +60,7 @@ void CSaveData::Release() {
     // Release finds none and needs no window.
     for (CDIBSprite*& slot : mImageSlots) {
         if (!slot) continue;
-        if (CSpriteCache* cache = gpMainWindow->GetSpriteCache()) cache->Free(slot);
+        if (CSpriteCache* cache = gpMainWindow ? gpMainWindow->GetSpriteCache() : nullptr) cache->Free(slot);
         slot = nullptr;
     }
     for (KidokuRecord& r : mKidoku) {
@@ -66,9 +75,9 @@ bool CSaveData::ReadConfigEx() {
     PK_TRACE();
     const CSettings& ini = gpMainWindow->GetSettings();
     mConfigEx.noneEffect = ini.GetInt("ConfigEx", "NoneEffect", 0) != 0;
-    // The settings file never holds a slower effect speed than normal.
+    // 0 is the option screen's "slow" and survives a restart; below it means the same.
     mConfigEx.frameSpeed = ini.GetInt("ConfigEx", "FrameSpeed", 1);
-    if (mConfigEx.frameSpeed < 1) mConfigEx.frameSpeed = 1;
+    if (mConfigEx.frameSpeed < 0) mConfigEx.frameSpeed = 0;
     mConfigEx.altAndEnter = ini.GetInt("ConfigEx", "AltAndEnter", 0) != 0;
     mConfigEx.systemSE = ini.GetInt("ConfigEx", "SystemSE", 1) != 0;
     mConfigEx.nonePause = ini.GetInt("ConfigEx", "NonePause", 0) != 0;
@@ -114,21 +123,6 @@ bool CSaveData::WriteConfigEx() {
     return gpMainWindow->GetSettings().WriteStrings(entries);
 }
 
-bool CSaveData::SaveConfig() { return true; }
-
-bool CSaveData::LoadGame(int32_t slot) {
-    (void)slot;
-    return mStateSize > 0;
-}
-
-bool CSaveData::GetSubTitle(int32_t slot, char* subtitle, CDIBImage** thumbnail, uint64_t* fileTime) {
-    (void)slot;
-    if (subtitle) std::memset(subtitle, 0, 64);
-    if (thumbnail) *thumbnail = nullptr;
-    if (fileTime) *fileTime = 0;
-    return false;
-}
-
 void CSaveData::SetSnrName(const char* name) {
     PK_TRACE();
     platform::SjisCopyCut(mSnrName, sizeof mSnrName, name ? name : "");
@@ -156,24 +150,31 @@ KidokuRecord* CSaveData::SearchKidokuBuff(const char* name) {
     return nullptr;
 }
 
-void CSaveData::SetupKidoku(KidokuRecord* record, int32_t k) {
+bool CSaveData::SetupKidoku(KidokuRecord* record, int32_t k) {
     PK_TRACE();
-    if (!record || k < 0) return;
-    if (record->bits.empty()) record->bits.assign(1024, 0);
-    const size_t needed = static_cast<size_t>(k) / 8 + 1;
-    if (record->bits.size() < needed) {
-        // Whole kilobytes with one spare, so growth is rare (1126 bytes needed -> 2048).
-        const size_t size = needed / 1024 * 1024 + 1024;
-        record->bits.resize(size, 0);
+    if (!record || k < 0) return false;
+    // A new record starts with 1024 bytes; growth is to whole kilobytes with
+    // one spare, so it is rare (1126 bytes needed -> 2048). 64-bit sizes:
+    // the largest message number cannot overflow them.
+    const uint64_t needed = static_cast<uint64_t>(k) / 8 + 1;
+    uint64_t size = record->bits.empty() ? 1024 : record->bits.size();
+    if (size < needed) size = needed / 1024 * 1024 + 1024;
+    if (size == record->bits.size()) return true;
+    try {
+        record->bits.resize(static_cast<size_t>(size), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
     }
+    return true;
 }
 
 bool CSaveData::CheckKidokuFlag(int32_t k) {
     PK_TRACE();
     if (k < 0) return false;
     KidokuRecord* r = SearchKidokuBuff(mSnrName);
-    if (!r) return false;
-    SetupKidoku(r, k);
+    if (!r || !SetupKidoku(r, k)) return false;
     return (r->bits[static_cast<size_t>(k) / 8] >> (k % 8)) & 1;
 }
 
@@ -181,7 +182,6 @@ void CSaveData::SetKidokuFlag(int32_t k) {
     PK_TRACE();
     if (k < 0) return;
     KidokuRecord* r = SearchKidokuBuff(mSnrName);
-    if (!r) return;
-    SetupKidoku(r, k);
+    if (!r || !SetupKidoku(r, k)) return;
     r->bits[static_cast<size_t>(k) / 8] |= static_cast<uint8_t>(1u << (k % 8));
 }

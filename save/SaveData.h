@@ -3,11 +3,17 @@
 // interpreter's variables and resource slots, the read-text flags, the
 // gallery flags and the switches of the settings file.
 
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 class CDIBImage;
 class CDIBSprite;
+class CSnrBuffer;
 
 // The configuration record, stored as these 32 bytes at the end of CONFIG.SAV.
 struct SaveConfigRecord {
@@ -61,6 +67,31 @@ struct KidokuRecord {
     std::vector<uint8_t> bits;   // bit k: message k has been shown; empty while the record is free
 };
 
+// The files' fixed sizes. A slot file is the signature, the main block of
+// kSlotBlockBase + N bytes (N: the thumbnail's pixel bytes), the state's size
+// B and B scrambled bytes; CONFIG.SAV is 4000 bytes of global variables, the
+// record count, the read-text records and kConfigTail bytes of flags and the
+// configuration record.
+namespace savefile {
+constexpr int32_t kSignature = 32;
+constexpr int32_t kSlotBlockBase = 78642;
+constexpr int64_t kSlotMinSize = 78678;
+constexpr int32_t kMaxThumbWidth = 800, kMaxThumbHeight = 600;
+constexpr int64_t kMaxState = 1 << 20;
+constexpr int64_t kSlotMaxSize = kSlotMinSize + int64_t{kMaxThumbWidth} * kMaxThumbHeight * 4 + kMaxState;
+// Offsets of the slot file's fields; those after the pixels move by N.
+constexpr int32_t kOffBlockSize = 32, kOffSubTitle = 36, kOffThumbBytes = 100, kOffThumbWidth = 104,
+                  kOffThumbHeight = 108, kOffPixels = 112;
+constexpr int32_t kOffVars = 112, kOffSnrName = 4112, kOffStrVars = 4368, kOffImageSlots = 20752,
+                  kOffBGMList = 37136, kOffBGMName = 53520, kOffBGMPlaying = 53584, kOffBGMLoop = 53585,
+                  kOffSESlots = 53586, kOffVoiceList = 62290, kOffStateSize = 78674, kOffState = 78678;
+constexpr int32_t kSERecord = 34, kSENameSize = 32, kNameField = 64;
+constexpr int32_t kConfigRecordName = 256;
+constexpr int32_t kConfigTail = 40432;
+constexpr int64_t kConfigMinSize = 4004 + kConfigTail;
+constexpr int32_t kFirstGlobalVar = 1000;
+}  // namespace savefile
+
 class CSaveData {
 public:
     static constexpr int32_t kVarCount = 2000;
@@ -72,33 +103,98 @@ public:
     static constexpr int32_t kStateSize = 1 << 20;
     static constexpr int32_t kThumbWidth = 160, kThumbHeight = 120;
     static constexpr int32_t kCGChars = 20, kCGPages = 100, kCGEntries = 20, kSceneEntries = 20;
+    static constexpr int32_t kSaveSlots = 100;  // GAME00.SAV .. GAME99.SAV; slot 0 is the quick save
 
     CSaveData();
     virtual ~CSaveData();
     CSaveData(const CSaveData&) = delete;
     CSaveData& operator=(const CSaveData&) = delete;
 
-    // Sets every member to its default and allocates the state buffer. False
+    // Reads the gallery lists, allocates the state buffer and the thumbnail,
+    // removes leftover temporary files from SAVE and reads CONFIG.SAV
+    // (defaults when it is missing or refused; a refused one in the write
+    // directory is kept aside as CONFIG.SAV.bad and reported once). False
     // when memory runs short.
     virtual bool Initialize();
-    // Frees the state buffer, the thumbnail, the image slots' sprites and the read-text flags. Safe to repeat.
+    // Waits for the configuration writer and ends it, then frees the state
+    // buffer, the thumbnail, the image slots' sprites and the read-text flags.
+    // Safe to repeat.
     virtual void Release();
 
     // Reads and writes the [ConfigEx] switches and the character sections of the settings file.
     bool ReadConfigEx();
     bool WriteConfigEx();
 
-    // Writes the configuration and the read-text flags (CONFIG.SAV). Nothing
-    // is written yet: the flags live in memory for the run. Always true.
+    // Writes CONFIG.SAV now, after any queued background write; true only
+    // when the file is durable.
     bool SaveConfig();
-    // Reads save slot `slot` into the save data. Until slot files exist, the
-    // interpreter-state buffer is the one saved game: true when it holds a
-    // snapshot, which stays as the last load point wrote it.
+    // Builds CONFIG.SAV's bytes here and hands them to the writer thread
+    // (a load point must not hold the frame). A queued, unwritten request is
+    // replaced. A failed background write keeps the old file and is reported
+    // by CheckWriteFailure.
+    bool PostConfig();
+    // Blocks until the writer thread is idle.
+    void FlushConfig();
+    // Shows the write-failure box once for background writes that failed
+    // since the last call; the main thread calls it every frame.
+    void CheckWriteFailure();
+    // The box of a save the player asked for that failed.
+    static void ReportWriteFailure();
+    // Reads CONFIG.SAV; false (nothing changed) when it is missing or refused.
+    bool LoadConfig();
+
+    // Writes slot `slot` (0..99); true only when the file is durable.
+    bool SaveGame(int32_t slot);
+    // Reads slot `slot` into the save data and restarts its music and sounds.
+    // A missing or invalid file changes nothing and gives false.
     bool LoadGame(int32_t slot);
     // A slot's header: its subtitle (64 bytes), a new thumbnail and the file
-    // time, each only when asked for. The outputs are cleared; false while no
-    // slot exists.
+    // time (seconds since 1970), each only when asked for. The outputs are
+    // cleared first; false for a missing or invalid slot.
     bool GetSubTitle(int32_t slot, char* subtitle, CDIBImage** thumbnail, uint64_t* fileTime);
+    // Draws the next save's 160 × 120 thumbnail from `source` by the thumbnail mode.
+    bool CreateSaveSum(CDIBImage* source);
+    // The slot file's bytes as SaveGame writes them (tests and benchmarks).
+    bool BuildSlotBytes(std::vector<uint8_t>& out);
+    // CONFIG.SAV's bytes as SaveConfig writes them.
+    bool BuildConfigBytes(std::vector<uint8_t>& out) const;
+    // Checks a slot file's bytes and takes them in; false (nothing changed) when refused.
+    bool LoadSlotBytes(const uint8_t* data, size_t size);
+    // Checks CONFIG.SAV's bytes and takes them in; false (nothing changed) when refused.
+    bool LoadConfigBytes(const uint8_t* data, size_t size);
+    // XORs `size` bytes with the state's key stream of `title` (its own inverse).
+    static void Scramble(uint8_t* data, size_t size, const char* title);
+
+    // Where the files are: SAVE in the write directory (found ignoring case;
+    // "SAVE" when missing), made with its parents on demand.
+    std::string SaveDirectory() const;
+    bool MakeSaveDirectory() const;
+    // The existing file `name` for reading: the write directory's SAVE, then
+    // the game directory's; false when neither has it.
+    bool FindReadFile(const char* name, std::string& path) const;
+    // The file `name` is written to: an existing one in the write directory's
+    // SAVE whose name differs only in case, else SAVE/name.
+    std::string WriteFilePath(const char* name) const;
+    static std::string SlotFileName(int32_t slot);
+
+    // Reads the gallery lists "CGLIST" and "SCENELIST"; false when missing.
+    bool ReadCGList();
+    bool ReadSceneList();
+    // Fills one list, emptied first, from a reader holding the file (an empty reader leaves it empty).
+    void ReadCGList(CSnrBuffer& reader);
+    void ReadSceneList(CSnrBuffer& reader);
+    // Marks the first listed CG / scene of this file name seen.
+    void SetCGFlag(const char* name);
+    void SetSceneFlag(const char* name);
+    int32_t GetCGPageCount(int32_t chara) const;
+    // Name `entry` of a CG page, "" outside the list.
+    const char* GetCGName(int32_t chara, int32_t page, int32_t entry) const;
+    int32_t GetSceneCount(int32_t chara) const;
+    const char* GetSceneName(int32_t chara, int32_t entry) const;
+    uint8_t& CGFlag(int32_t chara, int32_t page, int32_t entry) {
+        return mCGFlags[chara % kCGChars][page % kCGPages][entry % kCGEntries];
+    }
+    uint8_t& SceneFlag(int32_t chara, int32_t entry) { return mSceneFlags[chara % kCGChars][entry % kSceneEntries]; }
 
     // Sets the current scenario name (the key of the read-text flags); cut to 255 bytes.
     void SetSnrName(const char* name);
@@ -108,8 +204,8 @@ public:
     void SetKidokuFlag(int32_t k);
     // The record of `name` (cut at its first '.'), made in the first free place if missing; null when all are used.
     KidokuRecord* SearchKidokuBuff(const char* name);
-    // Grows the record's bit array so that it covers bit `k`.
-    void SetupKidoku(KidokuRecord* record, int32_t k);
+    // Grows the record's bit array so that it covers bit `k`; false when it cannot.
+    bool SetupKidoku(KidokuRecord* record, int32_t k);
 
     // Integer variable `index` (0..1999); out-of-range reads give 0 and writes are ignored.
     int32_t GetVar(int32_t index) const { return index >= 0 && index < kVarCount ? mVars[index] : 0; }
@@ -143,6 +239,17 @@ public:
     const std::vector<KidokuRecord>& KidokuTable() const { return mKidoku; }
 
 private:
+    void StopWriter();
+    void WriterLoop();
+    void RemoveLeftovers() const;
+    bool ReadListFile(const char* name, void (CSaveData::*take)(CSnrBuffer&));
+    // A refused CONFIG.SAV in the write directory becomes CONFIG.SAV.bad, and the player is told.
+    void KeepRefusedConfig();
+    // Reads the file whole when its size is within [minSize, maxSize].
+    bool ReadChecked(const char* name, int64_t minSize, int64_t maxSize, std::vector<uint8_t>& data,
+                     std::string* path = nullptr) const;
+    bool WriteSaveFile(const char* name, const std::vector<uint8_t>& bytes) const;
+
     SaveConfigRecord mConfig;
     CDIBImage* mpThumbnail = nullptr;
     int32_t mThumbMode = 0;
@@ -163,4 +270,23 @@ private:
     uint8_t mSceneFlags[kCGChars][kSceneEntries] = {};
     uint8_t mReplay = 0;
     ConfigEx mConfigEx;
+
+    // The gallery lists (2.5 MB, kept off the stack of a save data there).
+    struct GalleryLists {
+        char cg[kCGChars][kCGPages][kCGEntries][64] = {};
+        int32_t pages[kCGChars] = {};
+        char scenes[kCGChars][kSceneEntries][64] = {};
+        int32_t sceneCount[kCGChars] = {};
+    };
+    std::unique_ptr<GalleryLists> mpLists;
+
+    // The configuration writer: one thread, one queued request (path and
+    // bytes it owns). It touches nothing else of the save data.
+    std::thread mWriter;
+    std::mutex mWriterLock;
+    std::condition_variable mWriterWake, mWriterIdle;
+    bool mWriterStop = false, mWriterBusy = false, mHasRequest = false, mWriteFailed = false;
+    std::string mRequestPath;
+    std::vector<uint8_t> mRequestBytes;
+    bool mConfigRefused = false;  // the last LoadConfig found a file and refused it
 };

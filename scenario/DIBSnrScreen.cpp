@@ -58,6 +58,10 @@ bool CDIBSnrScreen::Initialize(const SnrStartParam& start) {
         mLoadSlot = mStart.slot;
         mLoadPending = true;
     } else {
+        // A new game must not keep the previous game's snapshot: a save made
+        // before its first load point would resume the old game with the new
+        // game's variables. An empty snapshot loads through the failure path.
+        if (save) save->StateSize() = 0;
         if (!StartScenario()) return false;
         mLoadSlot = -1;
         mLoadPending = false;
@@ -72,11 +76,17 @@ void CDIBSnrScreen::Release() {
     delete mpMesWnd;
     mpMesWnd = nullptr;
     mLoadPending = false;
+    mLoadFailed = false;
     mLoadSlot = -1;
 }
 
 void CDIBSnrScreen::Move() {
     PK_TRACE();
+    if (mLoadFailed) {
+        mLoadFailed = false;
+        LeaveFailedLoad();
+        return;
+    }
     if (mpMesWnd) {
         int32_t cursor = kCursorNormal;
         if (!mpMesWnd->IsShown()) cursor = kCursorHidden;
@@ -116,10 +126,38 @@ void CDIBSnrScreen::OnChangeScreen1st() {
 
 void CDIBSnrScreen::FailLoad() {
     PK_TRACE();
-    // The slot file stays as it is; without a script there is nothing to run,
-    // so the game leaves as a finished scenario does.
+    // Nothing may run without a script: the screen waits for its first Move
+    // to say so and leave. The slot file stays as it is.
+    mLoadFailed = true;
+    mHalted = true;
+    mContinue = 0;
+}
+
+void CDIBSnrScreen::LeaveFailedLoad() {
+    PK_TRACE();
     gpMainWindow->ErrorMsg("%s", kTextLoadFailed);
-    CDIBSnrBaseScreen::MoveCmdEND();
+    GoToTitle();
+}
+
+void CDIBSnrScreen::GoToTitle() {
+    PK_TRACE();
+    CRootFlow* flow = gpMainWindow->GetRootFlow();
+    CDIBBaseScreen* title = flow ? gpMainWindow->CreateTitleScreen(1) : nullptr;
+    if (!title) {
+        // Without a title to go back to, the game ends as it would without a screen.
+        CDIBSnrBaseScreen::MoveCmdEND();
+        return;
+    }
+    const EffectParam effect = EffectParam::Make(2, 1000);
+    BGMChangeParam music;
+    music.flags = BGMChangeParam::kFadeOut | BGMChangeParam::kPlay;
+    music.wait = 0;
+    music.fadeIn = 1000;
+    music.fadeOut = 1000;
+    std::memcpy(music.name, mStart.returnMusic, sizeof mStart.returnMusic);
+    flow->ChangeScreen(effect, &effect, &music, title, false);
+    mHalted = true;
+    mContinue = 0;
 }
 
 void CDIBSnrScreen::MoveCmdEND() {
@@ -202,7 +240,8 @@ void CDIBSnrScreen::MoveCmdSELECT() {
 void CDIBSnrScreen::MoveCmdLPT() {
     PK_TRACE();
     if (!CheckParams()) return;
-    if (CSaveData* save = gpMainWindow->GetSaveData()) save->SaveConfig();
+    // CONFIG.SAV is written by the save data's writer thread: a load point never holds the frame.
+    if (CSaveData* save = gpMainWindow->GetSaveData()) save->PostConfig();
     Save(IntParam(0));
     mpBuffer->NextCommand();
     mContinue = 1;

@@ -81,11 +81,17 @@ private:
     bool MessageRunning() const;
     // Opens (MWO) or closes (MWC) the window with motion and waits for it.
     void MoveWindow(bool open);
-    // A failed resume: the box, then the way out a non-replay END takes.
+    // A failed resume: the screen halts, and its first Move shows the box and
+    // leaves for the title menu (LeaveFailedLoad).
     void FailLoad();
+    void LeaveFailedLoad();
+    // The way out of a game that is not a replay: a new title in its menu,
+    // or the end of the game when no title can be made.
+    void GoToTitle();
 
     CDIBMesWnd* mpMesWnd = nullptr;
     int32_t mLoadSlot = -1;
     bool mLoadPending = false;
+    bool mLoadFailed = false;
     uint8_t mVoiceWait = 0;
 };

@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t used = size < static_cast<size_t>(CSaveData::kStateSize) ? size : CSaveData::kStateSize;
     if (used) std::memcpy(save->StateBuffer(), data, used);
     save->StateSize() = static_cast<int32_t>(used);
+    // The snapshot travels in slot 0, as a saved game's does.
+    if (!save->SaveGame(0)) return 0;
     CDIBSnrScreen screen(nullptr);
     SnrStartParam start;
     start.load = 1;

@@ -92,6 +92,8 @@ int64_t WriteFile(FileHandle file, const void* buffer, int64_t size) {
             if (errno == EINTR) continue;
             return -1;
         }
+        // No progress (a full device that reports it so) is a short write.
+        if (n == 0) return done;
         done += n;
     }
     return done;
@@ -124,12 +126,30 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;
     bool ok = WriteFile(fd, data, static_cast<int64_t>(size)) == static_cast<int64_t>(size);
-    ok = ::fsync(fd) == 0 && ok;
+    ok = ok && ::fsync(fd) == 0;
     // mkstemp makes the file private; a settings or save file is an ordinary one.
     ::fchmod(fd, 0644);
     ok = ::close(fd) == 0 && ok;
     if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The rename is only durable once the directory holding it is.
+    const size_t slash = path.rfind('/');
+    return SyncDirectory(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
+}
+
+bool IsAtomicTempName(const std::string& name) {
+    constexpr size_t kTail = 10;  // ".tmp" and mkstemp's six characters
+    return name.size() > kTail && name.compare(name.size() - kTail, 4, ".tmp") == 0;
+}
+
+bool SyncDirectory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
     return ok;
 }
 

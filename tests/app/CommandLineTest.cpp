@@ -54,6 +54,8 @@ TEST(CommandLine, RejectsMistakes) {
         {"--frames"}, {"--frames", "x"}, {"--frames", "-1"}, {"--shot", "5"}, {"--shot", "x:a.png"},
         {"--shot", "0:a.png"}, {"--shot", "3-2:a#.png"}, {"--shot", "2-3:a.png"}, {"--shot", "0-3:a#.png"},
         {"--shot", "2-:a#.png"}, {"--shot", "-3:a#.png"}, {"--shot", "2-x:a#.png"}, {"--seed", "-3"}, {"--bogus"}, {"a", "b"}, {"--scenario", "\xF0\x9F\x98\x80"},
+        {"--load"}, {"--load", "100"}, {"--load", "-1"}, {"--load", "x"}, {"--load", "1", "--scenario", "A"},
+        {"--scenario", "A", "--load", "1"},
     };
     for (const auto& args : bad) {
         CAppOptions o;
@@ -61,6 +63,16 @@ TEST(CommandLine, RejectsMistakes) {
         EXPECT_FALSE(Parse(args, o, code)) << args[0];
         EXPECT_EQ(code, 255) << args[0];
     }
+}
+
+TEST(CommandLine, LoadTakesASlot) {
+    CAppOptions o;
+    int code = -1;
+    EXPECT_EQ(o.loadSlot, -1);
+    ASSERT_TRUE(Parse({"--load", "0"}, o, code));
+    EXPECT_EQ(o.loadSlot, 0);
+    ASSERT_TRUE(Parse({"--load", "99"}, o, code));
+    EXPECT_EQ(o.loadSlot, 99);
 }
 
 TEST(CommandLine, AudioOutIsForHeadlessRunsOnly) {

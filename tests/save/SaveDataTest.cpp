@@ -32,16 +32,11 @@ protected:
     CSaveData data;
 };
 
-// Until slot files exist, the state buffer is the one saved game.
-TEST_F(SaveDataTest, LoadGameFindsTheLastSnapshotAndNoSlotHasAHeader) {
-    EXPECT_TRUE(data.SaveConfig());
-    EXPECT_FALSE(data.LoadGame(0)) << "no snapshot yet";
+TEST_F(SaveDataTest, WithoutSlotFilesNothingLoadsAndTheHeaderOutputsAreCleared) {
     data.StateBuffer()[0] = 42;
     data.StateSize() = 1;
-    EXPECT_TRUE(data.LoadGame(0));
-    EXPECT_TRUE(data.LoadGame(7));
-    EXPECT_EQ(data.StateBuffer()[0], 42) << "the snapshot stays as the load point wrote it";
-    EXPECT_EQ(data.StateSize(), 1);
+    EXPECT_FALSE(data.LoadGame(0));
+    EXPECT_EQ(data.StateSize(), 1) << "a missing slot changes nothing";
     char subtitle[64];
     std::memset(subtitle, 'x', sizeof subtitle);
     CDIBImage stale;
@@ -94,7 +89,7 @@ TEST_F(SaveDataTest, ConfigExReadsTheGameFileAndTheUserFileOverlaysIt) {
     ASSERT_TRUE(data.ReadConfigEx());
     const ConfigEx& x = data.ConfigExt();
     EXPECT_TRUE(x.noneEffect);
-    EXPECT_EQ(x.frameSpeed, 1) << "raised to at least 1";
+    EXPECT_EQ(x.frameSpeed, 0) << "the option screen's slow survives a restart";
     EXPECT_TRUE(x.systemSE) << "the user's file overlays the game's";
     EXPECT_EQ(x.characters[7].voiceOn, 0);
     EXPECT_EQ(x.characters[7].a, 128);

@@ -56,8 +56,12 @@ protected:
         ASSERT_TRUE(platform::WriteFileAtomic(game.Dir() + "MSD/" + name + ".MSD", bytes.data(), bytes.size()));
     }
     // A scenario screen as the game would enter it: on scenario T (`source`), or resuming a saved game.
+    // A load first saves the current snapshot as slot 0.
     void Start(const std::string& source, bool load = false) {
         if (!load) AddScenario("T", source);
+        if (load) {
+            ASSERT_TRUE(Save()->SaveGame(0));
+        }
         screen = std::make_unique<CDIBSnrScreen>(nullptr);
         SnrStartParam start;
         start.load = load ? 1 : 0;
@@ -407,6 +411,7 @@ TEST_F(SnrScreenSnapshot, ALoadedGameResumesAtItsLoadPoint) {
 
 TEST_F(SnrScreenSnapshot, TheMonitorHearsEveryVariableAndTheScenarioOnEntry) {
     TakeSnapshot();
+    ASSERT_TRUE(Save()->SaveGame(0));
     screen = std::make_unique<CDIBSnrScreen>(nullptr);
     SnrStartParam start;
     start.load = 1;
@@ -444,6 +449,9 @@ TEST_P(SnrScreenDamaged, FailsWithTheBoxAndLeaves) {
     Restore(bytes);
     mBoxes = game.Sys().Boxes().size();
     Start("", true);
+    EXPECT_TRUE(screen->IsHalted()) << c.name << ": nothing runs after a failed load";
+    EXPECT_EQ(NewBoxes().size(), c.renameScenario ? 1u : 0u) << c.name << ": the failure is told by the first Move";
+    Frames(1);
     const std::vector<std::string> boxes = NewBoxes();
     ASSERT_FALSE(boxes.empty()) << c.name;
     EXPECT_EQ(boxes.back(), kLoadFailed) << c.name;

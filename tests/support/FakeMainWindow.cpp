@@ -35,4 +35,9 @@ bool FakeMainWindow::SetCursorList(int32_t index, int32_t number) {
 
 void FakeMainWindow::ChangeCursor(int32_t index) { mCalls.push_back("ChangeCursor " + std::to_string(index)); }
 
+CDIBBaseScreen* FakeMainWindow::CreateTitleScreen(int32_t startMode) {
+    mCalls.push_back("CreateTitleScreen " + std::to_string(startMode));
+    return mTitleMaker ? mTitleMaker(startMode) : nullptr;
+}
+
 }  // namespace pktest

@@ -4,6 +4,7 @@
 // holds the services a test hands it, and records the calls into the game.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ public:
     void SetInput(CInput* input) { mpInput = input; }
     void SetSaveData(CSaveData* save) { mpSaveData = save; }
     void SetFrame(const FrameRecord& frame) { mFrame = frame; }
+    void SetSEBuffer(CSEBuffer* se) { mpSEBuffer = se; }
+    void SetBGMBuffer(CBGMBuffer* bgm) { mpBGMBuffer = bgm; }
+    void SetRootFlow(CRootFlow* flow) { mpRootFlow = flow; }
+    // What CreateTitleScreen makes (a stand-in screen of the test); null without one.
+    void SetTitleMaker(std::function<CDIBBaseScreen*(int32_t)> maker) { mTitleMaker = std::move(maker); }
+    CDIBBaseScreen* CreateTitleScreen(int32_t startMode) override;
 
     // Every call into the game so far, one line each ("PauseGame 1", "PlaySysSE 2", ...).
     const std::vector<std::string>& Calls() const { return mCalls; }
@@ -43,6 +50,7 @@ public:
 private:
     CMainWindow* mpPrevious = nullptr;
     std::vector<std::string> mCalls;
+    std::function<CDIBBaseScreen*(int32_t)> mTitleMaker;
 };
 
 }  // namespace pktest
