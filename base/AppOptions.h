@@ -29,4 +29,7 @@ struct CAppOptions {
     std::string scenario;       // --scenario NAME (Shift-JIS)
     std::string monitor;        // --monitor FILE
     std::string audioOut;       // --audio-out FILE.wav (headless runs)
+    int32_t fullScreen = -1;    // --fullscreen 1, --window 0; -1: the configuration's flag
+    std::string zoom;           // --zoom 1|2|fit; empty: the settings file's
+    bool integerScale = false;  // --integer-scale
 };
