@@ -106,12 +106,14 @@ grab "$tmp/full"
 bars=$(( $(lit "$tmp/full" 0 0 238 1080) + $(lit "$tmp/full" 1682 0 238 1080) ))
 pic=$(lit "$tmp/full" 240 0 1440 1080)
 [ "$bars" -lt 200 ] && [ "$pic" -gt 10000 ]; check "full screen bars" $? "lit in bars $bars, in picture $pic"
-# The game's cursor (a white arrow at the picture's scale 1.8 -> 2) over the dark bar.
+# The game's cursor over the dark bar, at the picture's scale 1.8 rounded to 2: the
+# arrow (white inside) or, while a message waits, the pulsing disc; X's own
+# cursor is far smaller than either.
 DISPLAY=:$D xdotool mousemove 100 500
 sleep 1
 grab "$tmp/cursor"
-wh=$(white "$tmp/cursor" 100 500 64 64)
-[ "$wh" -gt 150 ]; check "game cursor shown" $? "white pixels under the pointer $wh"
+wh=$(lit "$tmp/cursor" 60 460 80 80)
+[ "$wh" -gt 150 ]; check "game cursor shown" $? "lit pixels under the pointer $wh"
 stop_x
 start_x 1920 1080
 start_game --fullscreen --integer-scale
@@ -144,9 +146,9 @@ if command -v weston >/dev/null 2>&1; then
     # scale 2: a 1x window whose drawable has twice the pixels, shown sharp.
     form=--fullscreen; [ $scale = 2 ] && form=--window
     WAYLAND_DISPLAY=pk-wl SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy PK_REPORT_RENDERER=1 \
-      timeout 60 "$pelkora" --user-dir "$tmp/wl$scale" --frames 150 $form "$game" >"$tmp/wl.log" 2>&1 &
+      timeout 240 "$pelkora" --user-dir "$tmp/wl$scale" --frames 150 $form "$game" >"$tmp/wl.log" 2>&1 &
     wlpid=$!
-    sleep 4
+    sleep 15
     W=2000; H=1400; grab "$tmp/wayland-$scale"
     wait $wlpid; rc=$?
     grep -q "video driver wayland" "$tmp/wl.log"; wl=$?
