@@ -34,36 +34,33 @@ int32_t CMainWindowLocal::ReadCursor(const char* file) {
 bool CMainWindowLocal::SetCursorList(int32_t index, const char* file) {
     PK_TRACE();
     if (index < 0 || index > 255) return false;
-    CursorEntry& e = mCursors[index];
-    // The entry owns its cursor: the old one goes before the new one is read.
-    const int32_t old = e.handle;
-    e = CursorEntry{};
+    CursorEntry e;
     e.system = 0;
     platform::SjisCopyCut(e.file, sizeof e.file, file ? file : "");
     e.handle = ReadCursor(e.file);
-    // The current entry redefined is shown at once, wherever the pointer is.
-    if (index == mCursorIndex) ShowEntryCursor(index);
-    if (old) {
-        if (platform::System* sys = platform::GetSystem()) sys->FreeCursor(old);
-        if (!mShownSystem && mShownCursor == old) mShownCursor = -1;
-    }
+    ReplaceCursorEntry(index, e);
     return true;
 }
 
 bool CMainWindowLocal::SetCursorList(int32_t index, int32_t number) {
     PK_TRACE();
     if (index < 0 || index > 255) return false;
-    CursorEntry& e = mCursors[index];
-    const int32_t old = e.handle;
-    e = CursorEntry{};
+    CursorEntry e;
     e.system = 1;
     e.number = number;
-    if (index == mCursorIndex) ShowEntryCursor(index);
-    if (old) {
-        if (platform::System* sys = platform::GetSystem()) sys->FreeCursor(old);
-        if (!mShownSystem && mShownCursor == old) mShownCursor = -1;
-    }
+    ReplaceCursorEntry(index, e);
     return true;
+}
+
+void CMainWindowLocal::ReplaceCursorEntry(int32_t index, const CursorEntry& entry) {
+    // The entry owns its cursor: the old one is freed once the new one shows.
+    const int32_t old = mCursors[index].handle;
+    mCursors[index] = entry;
+    // The current entry redefined is shown at once, wherever the pointer is.
+    if (index == mCursorIndex) ShowEntryCursor(index);
+    if (!old) return;
+    if (platform::System* sys = platform::GetSystem()) sys->FreeCursor(old);
+    if (!mShownSystem && mShownCursor == old) mShownCursor = -1;
 }
 
 void CMainWindowLocal::ChangeCursor(int32_t index) {

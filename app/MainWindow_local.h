@@ -76,6 +76,8 @@ private:
     CDIBBaseScreen* GetStartGameScreen();
     // Reads a cursor file of "DATA" and makes its cursor; 0 when it cannot.
     int32_t ReadCursor(const char* file);
+    // Puts `entry` at `index`, freeing the cursor it replaces.
+    void ReplaceCursorEntry(int32_t index, const CursorEntry& entry);
     // Shows entry `index`'s cursor unless the pointer shows it already.
     void ShowEntryCursor(int32_t index);
     // Frees every entry's cursor and shows the arrow.

@@ -67,18 +67,6 @@ for y in range(y0, y0 + h):
 print(n)
 PY
 }
-white() {  # white FILE X Y W H: nearly white pixels
-  python3 - "$1.raw" "$W" "$2" "$3" "$4" "$5" <<'PY'
-import sys
-data = open(sys.argv[1], 'rb').read()
-sw, x0, y0, w, h = map(int, sys.argv[2:])
-n = 0
-for y in range(y0, y0 + h):
-    row = data[(y * sw + x0) * 3:(y * sw + x0 + w) * 3]
-    n += sum(1 for i in range(0, len(row), 3) if min(row[i], row[i + 1], row[i + 2]) > 230)
-print(n)
-PY
-}
 
 # 1. --zoom 2 on a 2560 x 1440 screen: a 1600 x 1200 window; a right click
 #    through the 2x mapping hides the message window.

@@ -116,6 +116,28 @@ TEST_F(DisplayMode, TheDemosCursorsShowAndStepOnTheClock) {
     EXPECT_EQ(win().GetCursorIndex(), 0);
 }
 
+TEST_F(DisplayMode, EntriesOwnTheirCursorsAndAMissingFileGivesTheArrow) {
+    Start();
+    engine.RunFrames(3);
+    ASSERT_EQ(sys().LiveCursors(), 2u) << "the pointer and the animated cursor";
+    ASSERT_EQ(win().GetCursorIndex(), 0);
+    const int32_t pointer = sys().ShownCursorImage();
+    ASSERT_NE(pointer, 0);
+    // Redefined while current: shown at once, and the old cursor is freed.
+    ASSERT_TRUE(win().SetCursorList(0, "WAIT.ANI"));
+    EXPECT_EQ(sys().LiveCursors(), 2u);
+    EXPECT_NE(sys().ShownCursorImage(), pointer);
+    EXPECT_EQ(sys().CursorImageOf(pointer), nullptr);
+    ASSERT_TRUE(win().SetCursorList(0, "NOSUCH.CUR"));
+    EXPECT_EQ(sys().LiveCursors(), 1u);
+    EXPECT_EQ(sys().ShownCursorImage(), 0);
+    EXPECT_EQ(sys().CursorNumber(), 0) << "the system arrow, never a hidden pointer";
+    ASSERT_TRUE(win().SetCursorList(0, 4));
+    EXPECT_EQ(sys().CursorNumber(), 4);
+    engine.RunFrames(2);
+    EXPECT_EQ(sys().CursorNumber(), 4);
+}
+
 TEST_F(DisplayMode, FocusOutStopsTheStoryAndTheMusicUntilFocusIn) {
     Start();
     sys().CaptureAudio(true);
