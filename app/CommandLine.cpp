@@ -29,6 +29,10 @@ constexpr const char kUsage[] =
     "  --shot F:FILE.png  save the window's picture after frame F (repeatable)\n"
     "  --shot F-L:FILE#.png  save it after every frame F to L, # in FILE replaced by the frame number\n"
     "  --audio-out FILE.wav  write the mixed sound of a headless run as a WAV file\n"
+    "  --fullscreen       start in full screen\n"
+    "  --window           start in a window\n"
+    "  --zoom 1|2|fit     the window's size: 800x600, 1600x1200, or the largest that fits\n"
+    "  --integer-scale    show the picture at whole multiples of 800x600 only\n"
     "  --help, --version\n";
 
 bool ParseInt64(const char* text, int64_t& value) {
@@ -109,6 +113,16 @@ bool ParseCommandLine(int argc, char** argv, CAppOptions& options, int& exitCode
             if (!value(options.userDir) || options.userDir.empty()) return fail("--user-dir needs a directory");
         } else if (arg == "--audio-out") {
             if (!value(options.audioOut) || options.audioOut.empty()) return fail("--audio-out needs a WAV file");
+        } else if (arg == "--fullscreen" || arg == "--window") {
+            const int32_t want = arg == "--fullscreen" ? 1 : 0;
+            if (options.fullScreen >= 0 && options.fullScreen != want)
+                return fail("--fullscreen and --window exclude each other");
+            options.fullScreen = want;
+        } else if (arg == "--zoom") {
+            if (!value(v) || (v != "1" && v != "2" && v != "fit")) return fail("--zoom needs 1, 2 or fit");
+            options.zoom = v;
+        } else if (arg == "--integer-scale") {
+            options.integerScale = true;
         } else if (arg == "--monitor") {
             if (!value(options.monitor) || options.monitor.empty()) return fail("--monitor needs a library file");
         } else if (arg.size() > 1 && arg[0] == '-') {

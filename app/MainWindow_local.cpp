@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
 
 #include "base/Trace.h"
 #include "flow/RootFlow.h"
@@ -58,16 +61,21 @@ bool CMainWindowLocal::Create() {
     platform::System* sys = platform::GetSystem();
     if (!sys) return false;
 
-    // Position: the saved one, else centred on the desktop. A value that is
-    // not two numbers counts as missing.
+    // Position: the saved outer top-left, else centred on the desktop. A
+    // value that is not two numbers counts as missing; one on no display (an
+    // unplugged monitor) centres the window.
     platform::DisplayInfo desk;
     if (!sys->GetDesktop(desk)) return false;
-    int32_t x = desk.left + (desk.width - kClientWidth) / 2;
-    int32_t y = desk.top + (desk.height - kClientHeight) / 2;
+    ReadDisplaySettings();
+    sys->SetScaling(mDisplay.integerScale, static_cast<platform::ScaleFilter>(mDisplay.filter));
+    int32_t clientW = kClientWidth, clientH = kClientHeight;
+    GetZoomClientSize(clientW, clientH);
+    int32_t x = desk.left + (desk.width - clientW) / 2;
+    int32_t y = desk.top + (desk.height - clientH) / 2;
     {
         const std::string pos = mSettings.GetString("MainWindow", "Pos", "");
         int px, py;
-        if (std::sscanf(pos.c_str(), "%d,%d", &px, &py) == 2) {
+        if (std::sscanf(pos.c_str(), "%d,%d", &px, &py) == 2 && sys->IsOnDisplay(px, py)) {
             x = px;
             y = py;
         }
@@ -94,15 +102,19 @@ bool CMainWindowLocal::Create() {
     mWindowPossible = desk.width >= 850 && desk.height >= 650 && desk.bitsPerPixel >= 16;
     mFullScreenPossible = true;
     SaveConfigRecord& config = mpSaveData->Config();
+    // The command line chooses this run's form.
+    if (mOptions.fullScreen >= 0) config.fullScreen = static_cast<uint8_t>(mOptions.fullScreen);
     if (config.fullScreen && !mFullScreenPossible) config.fullScreen = 0;
     if (!config.fullScreen && !mWindowPossible) config.fullScreen = 1;
     mFullScreenNow = false;
 
+    // The outer top-left and the zoom's client size, also for a start in full screen.
     mWindowRect[0] = x;
     mWindowRect[1] = y;
-    mWindowRect[2] = x + kClientWidth;
-    mWindowRect[3] = y + kClientHeight;
+    mWindowRect[2] = x + clientW;
+    mWindowRect[3] = y + clientH;
     if (!CreateWnd(GetTitle(), x, y, kClientWidth, kClientHeight)) return false;
+    if (clientW != kClientWidth || clientH != kClientHeight) sys->SetClientSize(clientW, clientH);
 
     platform::SetFontFile(mGameConfig.fontFile);
     mpSpriteCache = new CSpriteCache;
@@ -140,9 +152,38 @@ bool CMainWindowLocal::Create() {
     // scenario started from the command line begin.
     mMonitor.Load(mOptions.monitor,
                   mSettings.GetInt("MainWindow", "DebugWndAttach", 0) != 0 ? sys->NativeWindow() : nullptr);
+
+    // Every entry starts as the arrow, and entry 0 is shown.
+    mCursorIndex = 0;
+    for (CursorEntry& e : mCursors) e = CursorEntry{};
+    mShownSystem = true;
+    mShownCursor = 0;
+    sys->SetSystemCursor(0);
+
+    // Full screen before the window is first shown, so that no window flashes.
+    if (config.fullScreen) SetDisplayMode(1);
+    config.fullScreen = mFullScreenNow;
     StartGame();
     sys->ShowWindow();
+    // A window that is shown is the active one until the desktop says otherwise.
+    mWindowActive = mAppActive = mLastActivity = true;
+    mDeactivated = 0;
+    ApplyActivity(true);
     return true;
+}
+
+void CMainWindowLocal::ReadDisplaySettings() {
+    mDisplay = DisplaySettings::Read(mSettings);
+    if (!mOptions.zoom.empty()) DisplaySettings::ParseZoom(mOptions.zoom, false, mDisplay);
+    if (mOptions.integerScale) mDisplay.integerScale = true;
+}
+
+void CMainWindowLocal::ApplyActivity(bool active) {
+    platform::System* sys = platform::GetSystem();
+    if (!sys) return;
+    // No screen takes typed text, so no input method composes over the game.
+    sys->SetTextInput(false);
+    sys->SetScreenSaverAllowed(!active);
 }
 
 CDIBBaseScreen* CMainWindowLocal::GetStartGameScreen() {
@@ -252,7 +293,10 @@ void CMainWindowLocal::RunFrame(int32_t step, const FrameStage* stage) {
     // After the poll: the skip keys of this frame are known.
     mFrame = MakeFrameRecord(step);
     const bool altHeld = mpInput->GetKey(kKeyLAlt).held || mpInput->GetKey(kKeyRAlt).held;
-    if (mpSaveData->ConfigExt().altAndEnter && altHeld && mpInput->GetKey(kKeyEnter).pressed) {
+    const bool altEnter = mpSaveData->ConfigExt().altAndEnter && altHeld && mpInput->GetKey(kKeyEnter).pressed;
+    // F11 always toggles; Alt+Enter when the settings allow it. That frame draws nothing new.
+    if (altEnter || mToggleRequested) {
+        mToggleRequested = false;
         SetDisplayMode(mFullScreenNow ? 0 : 1);
         mpSaveData->Config().fullScreen = mFullScreenNow;
     } else {
@@ -301,56 +345,25 @@ void CMainWindowLocal::PlaySysSE(int32_t index) {
     mpSEBuffer->Play(mSysSE[index], 0, false);
 }
 
-bool CMainWindowLocal::SetCursorList(int32_t index, const char* file) {
-    PK_TRACE();
-    if (index < 0 || index > 255) return false;
-    CursorEntry& e = mCursors[index];
-    e.system = 0;
-    e.number = 0;
-    platform::SjisCopyCut(e.file, sizeof e.file, file ? file : "");
-    if (index == mCursorIndex) ChangeCursor(index);
-    return true;
-}
-
-bool CMainWindowLocal::SetCursorList(int32_t index, int32_t number) {
-    PK_TRACE();
-    if (index < 0 || index > 255) return false;
-    CursorEntry& e = mCursors[index];
-    e.system = 1;
-    e.number = number;
-    e.file[0] = 0;
-    if (index == mCursorIndex) ChangeCursor(index);
-    return true;
-}
-
-void CMainWindowLocal::ChangeCursor(int32_t index) {
-    PK_TRACE();
-    if (index < 0 || index > 255) return;
-    // The pointer outside the window keeps whatever cursor the desktop gives it.
-    if (mpInput) {
-        const int32_t x = mpInput->GetMouseX(), y = mpInput->GetMouseY();
-        if (x < 0 || x > 800 || y < 0 || y > 600) return;
-    }
-    mCursorIndex = index;
-    platform::System* sys = platform::GetSystem();
-    if (!sys) return;
-    // Cursor files are shown as the standard arrow until the game's cursors can be drawn.
-    const CursorEntry& e = mCursors[index];
-    sys->SetSystemCursor(e.system ? e.number : 0);
-}
-
 void CMainWindowLocal::OnDestroy() {
     PK_TRACE();
     mMonitor.Release();
     EndGame();
-    if (HasWindow()) {
-        // Only a window on a real desktop has a place worth finding again.
-        platform::System* sys = platform::GetSystem();
-        if (sys && sys->KeepsWindowPosition()) {
+    platform::System* sys = platform::GetSystem();
+    if (HasWindow() && sys) {
+        // The desktop as it was: the window form first, so that the place and
+        // size written are the window's, then the pointer and the screen saver.
+        if (mFullScreenNow) SetDisplayMode(0);
+        else KeepResizedZoom();
+        std::vector<std::array<std::string, 3>> keys;
+        // Only a window on a desktop that lets windows be placed has a place worth finding again.
+        if (sys->KeepsWindowPosition()) {
             char pos[32];
             std::snprintf(pos, sizeof pos, "%d,%d", mWindowRect[0], mWindowRect[1]);
-            mSettings.WriteString("MainWindow", "Pos", pos);
+            keys.push_back({"MainWindow", "Pos", pos});
         }
+        if (mZoomResized) keys.push_back({"Display", "Zoom", mDisplay.ZoomText()});
+        if (!keys.empty()) mSettings.WriteStrings(keys);
         if (mpSaveData) {
             mpSaveData->WriteConfigEx();
             // After the writer thread's last load point, the shutdown's own write.
@@ -358,6 +371,8 @@ void CMainWindowLocal::OnDestroy() {
             mpSaveData->SaveConfig();
         }
     }
+    ReleaseCursors();
+    if (sys) sys->SetScreenSaverAllowed(true);
     delete mpSaveData;
     mpSaveData = nullptr;
     delete mpVoiceBuffer;
@@ -434,10 +449,12 @@ void CMainWindowLocal::OnActivate(bool active, bool minimized) {
             if (activity && sys) mpInput->SetActivationTime(sys->Milliseconds());
         }
         if (mpScreenBuffer) mpScreenBuffer->AddDirtyAll();
+        // Every player that exists pauses while the game is inactive.
         if (!mpSaveData || !mpSaveData->ConfigExt().nonePause) {
             if (mpSEBuffer) mpSEBuffer->SetPause(!activity);
             if (mpBGMBuffer) mpBGMBuffer->SetPause(!activity);
         }
+        ApplyActivity(activity);
     }
     if (!active) {
         mWindowActive = false;
@@ -477,4 +494,18 @@ void CMainWindowLocal::OnMouseWheel(uint16_t keyFlags, int16_t delta, int32_t x,
 void CMainWindowLocal::OnChar(uint16_t sjisChar) {
     PK_TRACE();
     if (mpInput) mpInput->OnChar(sjisChar);
+}
+
+void CMainWindowLocal::OnFullScreenChange(bool fullScreen) {
+    PK_TRACE();
+    // Full-screen now and the configuration's flag always mirror the window.
+    mFullScreenNow = fullScreen;
+    if (mpSaveData) mpSaveData->Config().fullScreen = fullScreen;
+    if (mpScreenBuffer) mpScreenBuffer->AddDirtyAll();
+}
+
+void CMainWindowLocal::OnToggleFullScreen() {
+    PK_TRACE();
+    // Taken by the next frame, on the path of Alt+Enter.
+    mToggleRequested = true;
 }

@@ -49,6 +49,7 @@ public:
         uint8_t system = 1;  // 1: a standard cursor `number`; 0: the cursor file `file`
         int32_t number = 0;
         char file[64] = {};
+        int32_t handle = 0;  // the file's cursor, owned by the entry; 0: it could not be made (the arrow)
     };
     const CursorEntry& GetCursorEntry(int32_t index) const { return mCursors[index & 0xFF]; }
     int32_t GetCursorIndex() const { return mCursorIndex; }
@@ -68,10 +69,24 @@ public:
     void OnPaint() override;
     void OnMouseWheel(uint16_t keyFlags, int16_t delta, int32_t x, int32_t y) override;
     void OnChar(uint16_t sjisChar) override;
+    void OnFullScreenChange(bool fullScreen) override;
+    void OnToggleFullScreen() override;
 
 private:
     FrameRecord MakeFrameRecord(int32_t step) const;
     CDIBBaseScreen* GetStartGameScreen();
+    // Reads a cursor file of "DATA" and makes its cursor; 0 when it cannot.
+    int32_t ReadCursor(const char* file);
+    // Puts `entry` at `index`, freeing the cursor it replaces.
+    void ReplaceCursorEntry(int32_t index, const CursorEntry& entry);
+    // Shows entry `index`'s cursor unless the pointer shows it already.
+    void ShowEntryCursor(int32_t index);
+    // Frees every entry's cursor and shows the arrow.
+    void ReleaseCursors();
+    // The display settings with the command line's over them.
+    void ReadDisplaySettings();
+    // The activity the window shows to the desktop: typed text, the screen saver.
+    void ApplyActivity(bool active);
 
     int32_t mSysSE[3] = {};
     int32_t mSysSERequests[3] = {};
@@ -84,5 +99,9 @@ private:
     bool mLastActivity = false;
     CursorEntry mCursors[256];
     int32_t mCursorIndex = 0;
+    // What the pointer shows: a standard cursor's number, or a game cursor's handle.
+    bool mShownSystem = true;
+    int32_t mShownCursor = -1;
+    bool mToggleRequested = false;
     std::function<CDIBBaseScreen*()> mFirstScreenFactory;
 };

@@ -48,6 +48,9 @@ void CAppBaseWindow::PumpMessages() {
                 OnPaint();
                 break;
             case platform::EventType::Move: OnMove(e.x, e.y); break;
+            case platform::EventType::FullScreen: OnFullScreenChange(e.active); break;
+            case platform::EventType::ToggleFullScreen: OnToggleFullScreen(); break;
+            case platform::EventType::Resize: OnResize(e.x, e.y); break;
             case platform::EventType::Wheel:
                 OnMouseWheel(0, static_cast<int16_t>(e.delta), e.x, e.y);
                 break;
@@ -92,3 +95,5 @@ void CAppBaseWindow::OnPaint() {
 }
 void CAppBaseWindow::OnMouseWheel(uint16_t, int16_t, int32_t, int32_t) {}
 void CAppBaseWindow::OnChar(uint16_t) {}
+void CAppBaseWindow::OnFullScreenChange(bool) {}
+void CAppBaseWindow::OnResize(int32_t, int32_t) {}

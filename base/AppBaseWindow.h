@@ -45,6 +45,12 @@ public:
     virtual void OnMouseWheel(uint16_t keyFlags, int16_t delta, int32_t x, int32_t y);
     // A typed character, as Shift-JIS bytes (one or two).
     virtual void OnChar(uint16_t sjisChar);
+    // The window manager changed the window's form by itself.
+    virtual void OnFullScreenChange(bool fullScreen);
+    // The player asked for the other form with the window's shortcut.
+    virtual void OnToggleFullScreen() {}
+    // The client area changed its size (desktop units).
+    virtual void OnResize(int32_t width, int32_t height);
 
 private:
     bool mHasWindow = false;

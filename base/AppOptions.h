@@ -30,4 +30,7 @@ struct CAppOptions {
     int32_t loadSlot = -1;      // --load SLOT (0..99): resume that saved game; -1 for none
     std::string monitor;        // --monitor FILE
     std::string audioOut;       // --audio-out FILE.wav (headless runs)
+    int32_t fullScreen = -1;    // --fullscreen 1, --window 0; -1: the configuration's flag
+    std::string zoom;           // --zoom 1|2|fit; empty: the settings file's
+    bool integerScale = false;  // --integer-scale
 };

@@ -12,6 +12,7 @@
 #include "base/AppBaseWindow.h"
 #include "base/AppOptions.h"
 #include "base/DebugMonitor.h"
+#include "base/DisplaySettings.h"
 #include "base/FrameRecord.h"
 #include "base/GameConfig.h"
 #include "base/Settings.h"
@@ -136,8 +137,13 @@ public:
 
     // Leaves (false) or re-enters (true) the full-screen form around boxes and deactivation.
     void ChangeActivate(bool active);
-    // 0: window, 1: full screen.
+    // 1: the desktop's full-screen form; any other: the window at its zoom
+    // and saved place. Repaints at once.
     void SetDisplayMode(int32_t mode);
+    // The display settings in force (the settings file's, over them the command line's).
+    const DisplaySettings& GetDisplay() const { return mDisplay; }
+    // The window's client size at the zoom in force, in desktop units.
+    void GetZoomClientSize(int32_t& width, int32_t& height) const;
 
 protected:
     CMainWindow();
@@ -164,13 +170,18 @@ protected:
     bool mFullScreenNow = false;
     bool mRestoreFullScreen = false;
     uint8_t mDeactivated = 0xFF;
-    int32_t mWindowRect[4] = {};  // left, top, right, bottom
+    int32_t mWindowRect[4] = {};  // left, top, right, bottom: outer top-left, the zoom's client size
+    DisplaySettings mDisplay;
+    bool mZoomResized = false;    // the player sized the window: written as "W,H" at exit
 
     std::string mInstPath;
     std::string mWritePath;
     CGameConfig mGameConfig;
     CAppOptions mOptions;
     CSettings mSettings;
+
+    // Takes a client size the player made by resizing (not maximised) as the zoom.
+    void KeepResizedZoom();
 
 private:
     void ShowBox(const char* text);

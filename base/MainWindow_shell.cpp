@@ -129,17 +129,62 @@ void CMainWindow::ChangeActivate(bool active) {
     }
 }
 
+void CMainWindow::GetZoomClientSize(int32_t& width, int32_t& height) const {
+    width = platform::kGameWidth;
+    height = platform::kGameHeight;
+    switch (mDisplay.zoom) {
+        case DisplaySettings::kZoom1: break;
+        case DisplaySettings::kZoom2:
+            width *= 2;
+            height *= 2;
+            break;
+        case DisplaySettings::kZoomFit: {
+            platform::System* sys = platform::GetSystem();
+            int32_t w = 0, h = 0;
+            if (sys && sys->GetFitClientSize(mDisplay.integerScale, w, h)) {
+                width = w;
+                height = h;
+            }
+            break;
+        }
+        case DisplaySettings::kZoomSize:
+            width = mDisplay.width;
+            height = mDisplay.height;
+            break;
+    }
+}
+
+void CMainWindow::KeepResizedZoom() {
+    platform::System* sys = platform::GetSystem();
+    int32_t w = 0, h = 0, zw = 0, zh = 0;
+    if (!sys || mFullScreenNow || sys->IsMaximized() || sys->IsMinimized() || !sys->GetClientSize(w, h)) return;
+    GetZoomClientSize(zw, zh);
+    if (w == zw && h == zh) return;
+    mDisplay.zoom = DisplaySettings::kZoomSize;
+    mDisplay.width = w;
+    mDisplay.height = h;
+    mZoomResized = true;
+}
+
 void CMainWindow::SetDisplayMode(int32_t mode) {
     PK_TRACE();
     platform::System* sys = platform::GetSystem();
     if (!sys || !HasWindow()) return;
     if (mode == 1) {
+        // The size the player gave the window is what it comes back to.
+        KeepResizedZoom();
+        // A failed switch leaves the window a window, and says so.
         sys->SetFullScreen(true);
-        mFullScreenNow = true;
+        mFullScreenNow = sys->IsFullScreen();
     } else {
         sys->SetFullScreen(false);
         mFullScreenNow = false;
-        sys->MoveWindow(mWindowRect[0], mWindowRect[1]);
+        // Some window managers keep the full-screen size, and without one the
+        // window keeps it: the zoom's size and the saved place are set again.
+        int32_t w = 0, h = 0;
+        GetZoomClientSize(w, h);
+        sys->SetClientSize(w, h);
+        if (sys->KeepsWindowPosition()) sys->MoveWindow(mWindowRect[0], mWindowRect[1]);
     }
     sys->Repaint();
 }

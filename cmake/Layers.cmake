@@ -56,6 +56,7 @@ pk_layer(pk_pksc              PATHS tools/pksc DEPS pk_scenario pk_platform)
 pk_layer(pk_pngfile           PATHS tools/mgdconv DEPS pk_sprite pk_platform)
 pk_layer(pkarc                PATHS tools/pkarc DEPS pk_resources pk_platform)
 pk_layer(pk_oggenc            PATHS tools/oggenc)
+pk_layer(pk_curmake           PATHS tools/curmake DEPS pk_platform)
 pk_layer(pk_demo_pictures     PATHS demo/images DEPS pk_sprite pk_platform)
 pk_layer(pk_demo_sounds       PATHS demo/sound DEPS pk_oggenc)
 # The headless game that tests, benchmarks and fuzzers run.

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/Display.h"
+
 namespace platform {
 
 class AudioDevice;
+struct CursorImage;
 
 // A rectangle with exclusive right and bottom edges.
 struct Rect {
@@ -37,8 +40,11 @@ enum class EventType : uint8_t {
     ActivateApp,  // the application as a whole became active or inactive; `active`
     Expose,       // the window's content must be shown again
     Move,         // the window moved; `x`, `y` of its outer top-left corner
-    Wheel,        // mouse wheel; `delta` in 120ths of a notch, positive away from the player; `x`, `y` client position
+    Wheel,        // mouse wheel; `delta` in 120ths of a notch, positive away from the player; `x`, `y` the pointer in game coordinates
     Char,         // a typed character; `ch` (UTF-32)
+    FullScreen,   // the window manager changed the window's form by itself; `active`: full screen now
+    ToggleFullScreen,  // the player asked for the other form (F11)
+    Resize,       // the client area changed; `x`, `y`: its size in desktop units
 };
 
 struct Event {
@@ -100,8 +106,29 @@ public:
     virtual bool GetWindowRect(Rect& rect) = 0;
     // Whether the window is minimised now.
     virtual bool IsMinimized() = 0;
-    // Switches between the window and the desktop's full-screen form.
+    // Switches between the window and the desktop's full-screen form, on
+    // the display that holds the window. False when the switch failed.
     virtual bool SetFullScreen(bool on) = 0;
+    // Whether the window is in its full-screen form now.
+    virtual bool IsFullScreen() = 0;
+    // Whether the window manager maximised the window.
+    virtual bool IsMaximized() = 0;
+    // The client area's size in desktop units (the window's, not the drawable's).
+    virtual bool GetClientSize(int32_t& width, int32_t& height) = 0;
+    // Sizes the client area in window mode.
+    virtual void SetClientSize(int32_t width, int32_t height) = 0;
+    // The fit zoom's client size on the display that holds the window (or
+    // the first display before there is a window).
+    virtual bool GetFitClientSize(bool integerScale, int32_t& width, int32_t& height) = 0;
+    // Whether (x, y) lies on any display.
+    virtual bool IsOnDisplay(int32_t x, int32_t y) = 0;
+    // How the 800 × 600 picture is scaled into the drawable.
+    virtual void SetScaling(bool integerScale, ScaleFilter filter) = 0;
+    // Typed text: stopped while the game is active, so that no input method
+    // composes over the game.
+    virtual void SetTextInput(bool on) = 0;
+    // Lets the desktop's screen saver start (true) or holds it off (false).
+    virtual void SetScreenSaverAllowed(bool allowed) = 0;
     // Raises another running copy of the game, found by its caption, when the
     // platform can; false otherwise.
     virtual bool RaiseOtherInstance(const std::string& captionUtf8) = 0;
@@ -115,6 +142,9 @@ public:
                          int32_t pitchBytes, const Rect* rects, int32_t count) = 0;
     // Shows the window's current picture again (after an expose).
     virtual void Repaint() = 0;
+    // How many texture uploads and presents reached the window so far (a
+    // still frame must add to neither).
+    virtual void GetPresentCounts(int64_t& uploads, int64_t& presents) const = 0;
     // The picture the window shows now, as 0x00RRGGBB words, width × height.
     virtual bool CaptureWindow(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) = 0;
 
@@ -126,7 +156,9 @@ public:
     // released before it was asked for reads as down once, and its release is
     // seen by the call after. The engine asks once per key and frame.
     virtual bool IsKeyDown(Key key) = 0;
-    // Cursor position in client coordinates; may lie outside the window.
+    // The pointer in game coordinates (the 800 × 600 picture's pixels,
+    // whatever its scale). A pointer over the bars around the picture, or
+    // outside the window, lies outside 0..799 × 0..599.
     virtual void GetMousePosition(int32_t& x, int32_t& y) = 0;
     // Whether the desktop exchanges the left and right mouse buttons.
     virtual bool MouseButtonsSwapped() = 0;
@@ -135,11 +167,20 @@ public:
     virtual void SetSystemCursor(int32_t number) = 0;
     // Hides the pointer over the window until the next SetSystemCursor.
     virtual void HideCursor() = 0;
+    // Makes a colour cursor (animated when it has steps) from the image;
+    // 0 when it cannot be made. The handle stays valid until FreeCursor.
+    virtual int32_t CreateCursor(const CursorImage& image) = 0;
+    // Frees a cursor made by CreateCursor; 0 is ignored. A cursor shown when
+    // freed gives way to the arrow.
+    virtual void FreeCursor(int32_t handle) = 0;
+    // Shows a cursor made by CreateCursor, its animation starting now.
+    virtual void SetImageCursor(int32_t handle) = 0;
 
     // --- Message boxes ---------------------------------------------------
     // A modal box. Text and caption are Shift-JIS, as everywhere in the
-    // engine. A question that cannot be shown answers Yes, so that a game
-    // without a way to ask can still be closed.
+    // engine. It is never parented to a minimised window. When no box can be
+    // shown, an error goes to standard error and a question answers Yes, so
+    // that a game without a way to ask can still be closed.
     virtual BoxResult MessageBox(const std::string& textSjis, const std::string& captionSjis,
                                  BoxKind kind) = 0;
     // How many error boxes were shown so far.

@@ -9,6 +9,7 @@ packages="
   libogg-dev libvorbis-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   fonts-ipafont-gothic
+  libdecor-0-plugin-1-cairo
 "
 test_packages="
   googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -18,6 +19,7 @@ test_packages="
   ffmpeg vorbis-tools
   libsixel-examples sound-theme-freedesktop hannah-data
   debian-faq-ja libicu-dev
+  openbox weston xdotool
 "
 
 want="$packages"

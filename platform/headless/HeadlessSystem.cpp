@@ -34,13 +34,28 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptAction>& action
         if (*end != 0 || f < 1) return fail("the frame must be a number of at least 1");
         a.frame = f;
         if (!(ls >> verb)) return fail("missing action");
+        bool keep = true;
         if (verb == "key") {
             std::string name, state;
             if (!(ls >> name >> state)) return fail("expected: F key NAME down|up");
-            if (!KeyFromName(name, a.key)) return fail("unknown key name");
-            if (state == "down") a.type = ScriptAction::Type::KeyDown;
-            else if (state == "up") a.type = ScriptAction::Type::KeyUp;
-            else return fail("a key is 'down' or 'up'");
+            if (state != "down" && state != "up") return fail("a key is 'down' or 'up'");
+            if (name == "F11") {
+                // The window's shortcut acts when pressed; its release means nothing.
+                a.type = ScriptAction::Type::FullScreenKey;
+                keep = state == "down";
+            } else {
+                if (!KeyFromName(name, a.key)) return fail("unknown key name");
+                a.type = state == "down" ? ScriptAction::Type::KeyDown : ScriptAction::Type::KeyUp;
+            }
+        } else if (verb == "focus") {
+            std::string how;
+            if (!(ls >> how) || (how != "in" && how != "out")) return fail("expected: F focus in|out");
+            a.type = ScriptAction::Type::Focus;
+            a.x = how == "in" ? 1 : 0;
+        } else if (verb == "minimize") {
+            a.type = ScriptAction::Type::Minimize;
+        } else if (verb == "restore") {
+            a.type = ScriptAction::Type::Restore;
         } else if (verb == "move") {
             a.type = ScriptAction::Type::Move;
             if (!(ls >> a.x >> a.y)) return fail("expected: F move X Y");
@@ -50,11 +65,11 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptAction>& action
         } else if (verb == "close") {
             a.type = ScriptAction::Type::Close;
         } else {
-            return fail("unknown action (key, move, wheel or close)");
+            return fail("unknown action (key, move, wheel, focus, minimize, restore or close)");
         }
         std::string extra;
         if (ls >> extra) return fail("unexpected text after the action");
-        actions.push_back(a);
+        if (keep) actions.push_back(a);
     }
     // Lines of one frame keep their file order.
     std::stable_sort(actions.begin(), actions.end(),
@@ -103,8 +118,107 @@ void HeadlessSystem::BeginLoopPass() {
                 mEvents.push_back(e);
                 break;
             }
+            case ScriptAction::Type::FullScreenKey: {
+                Event e;
+                e.type = EventType::ToggleFullScreen;
+                mEvents.push_back(e);
+                break;
+            }
+            case ScriptAction::Type::Focus: SetFocus(a.x != 0); break;
+            case ScriptAction::Type::Minimize: MinimizeWindow(); break;
+            case ScriptAction::Type::Restore: RestoreWindow(); break;
         }
     }
+}
+
+void HeadlessSystem::SetFocus(bool in) {
+    // A minimised window that gets the focus comes back first, as on a desktop.
+    if (in && mMinimized) mMinimized = false;
+    mFocus = in;
+    Event e;
+    e.type = EventType::Activate;
+    e.active = in;
+    mEvents.push_back(e);
+    e.type = EventType::ActivateApp;
+    mEvents.push_back(e);
+}
+
+void HeadlessSystem::RestoreWindow() {
+    if (!mMinimized) return;
+    mMinimized = false;
+    Event e;
+    e.type = EventType::Activate;
+    e.active = mFocus;
+    mEvents.push_back(e);
+}
+
+void HeadlessSystem::MinimizeWindow() {
+    if (mMinimized) return;
+    mMinimized = true;
+    Event e;
+    e.type = EventType::Activate;
+    e.minimized = true;
+    mEvents.push_back(e);
+}
+
+bool HeadlessSystem::SetFullScreen(bool on) {
+    if (on) RestoreWindow();
+    mFullScreen = on;
+    return true;
+}
+
+bool HeadlessSystem::GetClientSize(int32_t& width, int32_t& height) {
+    if (!mWindow) return false;
+    width = mWidth;
+    height = mHeight;
+    return true;
+}
+
+void HeadlessSystem::SetClientSize(int32_t width, int32_t height) {
+    mWidth = width;
+    mHeight = height;
+}
+
+bool HeadlessSystem::GetFitClientSize(bool integerScale, int32_t& width, int32_t& height) {
+    // The headless desktop has no panels, and its windows no borders.
+    FitZoomClient(mOptions.desktopWidth, mOptions.desktopHeight, 0, 0, integerScale, width, height);
+    return true;
+}
+
+bool HeadlessSystem::IsOnDisplay(int32_t x, int32_t y) {
+    return x >= 0 && y >= 0 && x < mOptions.desktopWidth && y < mOptions.desktopHeight;
+}
+
+int32_t HeadlessSystem::CreateCursor(const CursorImage& image) {
+    if (image.frames.empty()) return 0;
+    const int32_t handle = ++mLastCursorHandle;
+    mCursorImages[handle] = image;
+    return handle;
+}
+
+void HeadlessSystem::FreeCursor(int32_t handle) {
+    if (mCursorImages.erase(handle) == 0) return;
+    if (mShownImage == handle) SetSystemCursor(0);
+}
+
+void HeadlessSystem::SetImageCursor(int32_t handle) {
+    if (mCursorImages.count(handle) == 0) {
+        SetSystemCursor(0);
+        return;
+    }
+    mShownImage = handle;
+    mCursor = -1;
+    mCursorStart = mClock;
+}
+
+const CursorImage* HeadlessSystem::CursorImageOf(int32_t handle) const {
+    const auto it = mCursorImages.find(handle);
+    return it == mCursorImages.end() ? nullptr : &it->second;
+}
+
+int32_t HeadlessSystem::ShownCursorFrame() const {
+    const CursorImage* image = CursorImageOf(mShownImage);
+    return image ? CursorFrameAt(*image, mClock - mCursorStart) : -1;
 }
 
 void HeadlessSystem::SetKey(Key key, bool down) {
@@ -171,6 +285,8 @@ bool HeadlessSystem::PollEvent(Event& event) {
 BoxResult HeadlessSystem::MessageBox(const std::string& textSjis, const std::string& captionSjis, BoxKind kind) {
     const std::string text = SjisToUtf8(textSjis);
     mBoxes.push_back(SjisToUtf8(captionSjis) + "|" + text);
+    mBoxFullScreen.push_back(mFullScreen);
+    mBoxMinimized.push_back(mMinimized);
     if (kind == BoxKind::Error) ++mErrorBoxes;
     // One "error box:" line per line of the text, so tests can grep them.
     std::string out;

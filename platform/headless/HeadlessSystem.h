@@ -4,10 +4,12 @@
 // in memory that Present updates exactly as a window would be updated.
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/CursorFile.h"
 #include "platform/System.h"
 #include "platform/WindowImage.h"
 
@@ -15,7 +17,8 @@ namespace platform {
 
 // One line of an input script.
 struct ScriptAction {
-    enum class Type : uint8_t { KeyDown, KeyUp, Move, Wheel, Close };
+    // FullScreenKey: F11 pressed. Focus: `x` 1 in, 0 out.
+    enum class Type : uint8_t { KeyDown, KeyUp, Move, Wheel, Close, FullScreenKey, Focus, Minimize, Restore };
     int64_t frame = 0;
     Type type = Type::Move;
     Key key = Key::LButton;
@@ -42,8 +45,29 @@ public:
     void AdvanceClock(uint32_t ms) { mClock += ms; }
     // Every box shown so far, as "caption|text" in UTF-8.
     const std::vector<std::string>& Boxes() const { return mBoxes; }
+    // For each box shown so far, whether the window was in full screen or minimised while it was up.
+    const std::vector<bool>& FullScreenAtBoxes() const { return mBoxFullScreen; }
+    const std::vector<bool>& MinimizedAtBoxes() const { return mBoxMinimized; }
     bool WindowExists() const { return mWindow; }
+    // The window's form: full screen, the client size in window mode, minimised, focus.
+    bool FullScreenForm() const { return mFullScreen; }
+    int32_t ClientWidth() const { return mWidth; }
+    int32_t ClientHeight() const { return mHeight; }
+    bool Minimized() const { return mMinimized; }
+    bool HasFocus() const { return mFocus; }
+    bool TextInputOn() const { return mTextInput; }
+    bool ScreenSaverAllowed() const { return mScreenSaverAllowed; }
+    bool IntegerScale() const { return mIntegerScale; }
+    ScaleFilter Filter() const { return mFilter; }
+    // The standard cursor shown (-1 hidden), valid while no game cursor is shown.
     int32_t CursorNumber() const { return mCursor; }
+    // The game cursor shown (its handle), 0 for none; its image; and the
+    // frame its animation shows now on the virtual clock.
+    int32_t ShownCursorImage() const { return mShownImage; }
+    const CursorImage* CursorImageOf(int32_t handle) const;
+    int32_t ShownCursorFrame() const;
+    // Game cursors made and not yet freed.
+    size_t LiveCursors() const { return mCursorImages.size(); }
     // The sound device of headless runs: block F (sample frames 1323 × F
     // to 1323 × F + 1322) is mixed at the start of pass F + 1, after frame
     // F's OnIdle.
@@ -68,26 +92,52 @@ public:
     bool CreateWindow(const std::string& captionUtf8, int32_t x, int32_t y, int32_t width, int32_t height) override;
     void DestroyWindow() override;
     void ShowWindow() override { mShown = true; }
-    void RestoreWindow() override { mMinimized = false; }
-    void MinimizeWindow() override { mMinimized = true; }
+    // A restored or minimised window tells its activity, as a real one does.
+    void RestoreWindow() override;
+    void MinimizeWindow() override;
     void MoveWindow(int32_t x, int32_t y) override { mX = x; mY = y; }
     bool GetWindowRect(Rect& rect) override;
     bool IsMinimized() override { return mMinimized; }
-    bool SetFullScreen(bool on) override { mFullScreen = on; return true; }
+    bool SetFullScreen(bool on) override;
+    bool IsFullScreen() override { return mFullScreen; }
+    bool IsMaximized() override { return false; }
+    bool GetClientSize(int32_t& width, int32_t& height) override;
+    void SetClientSize(int32_t width, int32_t height) override;
+    bool GetFitClientSize(bool integerScale, int32_t& width, int32_t& height) override;
+    bool IsOnDisplay(int32_t x, int32_t y) override;
+    void SetScaling(bool integerScale, ScaleFilter filter) override {
+        mIntegerScale = integerScale;
+        mFilter = filter;
+    }
+    void SetTextInput(bool on) override { mTextInput = on; }
+    void SetScreenSaverAllowed(bool allowed) override { mScreenSaverAllowed = allowed; }
     bool RaiseOtherInstance(const std::string&) override { return false; }
     void* NativeWindow() override { return nullptr; }
 
     void Present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes, const Rect* rects,
                  int32_t count) override;
     void Repaint() override {}
+    void GetPresentCounts(int64_t& uploads, int64_t& presents) const override {
+        uploads = mWindowUpdates;
+        presents = mWindowUpdates;
+    }
     bool CaptureWindow(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override;
 
     bool PollEvent(Event& event) override;
     bool IsKeyDown(Key key) override;
     void GetMousePosition(int32_t& x, int32_t& y) override { x = mMouseX; y = mMouseY; }
     bool MouseButtonsSwapped() override { return mSwapped; }
-    void SetSystemCursor(int32_t number) override { mCursor = number; }
-    void HideCursor() override { mCursor = -1; }
+    void SetSystemCursor(int32_t number) override {
+        mCursor = number;
+        mShownImage = 0;
+    }
+    void HideCursor() override {
+        mCursor = -1;
+        mShownImage = 0;
+    }
+    int32_t CreateCursor(const CursorImage& image) override;
+    void FreeCursor(int32_t handle) override;
+    void SetImageCursor(int32_t handle) override;
 
     BoxResult MessageBox(const std::string& textSjis, const std::string& captionSjis, BoxKind kind) override;
     int32_t ErrorBoxCount() const override { return mErrorBoxes; }
@@ -98,6 +148,9 @@ public:
     static constexpr int32_t kAudioBlock = 1323;
 
 private:
+    // The window gains (true) or loses the focus, and with it the application.
+    void SetFocus(bool in);
+
     class Device final : public AudioDevice {
     public:
         const char* Kind() const override { return "headless"; }
@@ -120,13 +173,20 @@ private:
     // Before the first scripted move the pointer is somewhere outside the window.
     int32_t mMouseX = -10000, mMouseY = -10000;
     bool mSwapped = false;
-    bool mWindow = false, mShown = false, mMinimized = false, mFullScreen = false;
+    bool mWindow = false, mShown = false, mMinimized = false, mFullScreen = false, mFocus = true;
+    bool mTextInput = true, mScreenSaverAllowed = true, mIntegerScale = false;
+    ScaleFilter mFilter = ScaleFilter::Auto;
+    std::map<int32_t, CursorImage> mCursorImages;
+    int32_t mLastCursorHandle = 0;
+    int32_t mShownImage = 0;
+    uint32_t mCursorStart = 0;
     int32_t mX = 0, mY = 0, mWidth = 0, mHeight = 0;
     WindowImage mImage;
     int64_t mWindowUpdates = 0;
     int32_t mCursor = 0;
     int32_t mErrorBoxes = 0;
     std::vector<std::string> mBoxes;
+    std::vector<bool> mBoxFullScreen, mBoxMinimized;
 };
 
 }  // namespace platform

@@ -1,13 +1,19 @@
 // The SDL2 platform: one window, a streaming texture that receives only the
-// dirty rectangles of each frame, SDL's clock, keyboard and mouse state, and
-// SDL's message boxes.
+// dirty rectangles of each frame and that the renderer scales into the
+// window, SDL's clock, keyboard and mouse state, the game's colour cursors
+// and SDL's message boxes.
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <cstring>
 
+#include "platform/CursorFile.h"
+#include "platform/Display.h"
 #include "platform/System.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/WindowImage.h"
@@ -22,6 +28,9 @@ public:
     ~SdlSystem() override {
         mAudio.reset();
         DestroyWindow();
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        for (auto& made : mImageCursors) FreeMade(made.second);
+        mImageCursors.clear();
         for (SDL_Cursor*& c : mCursors) {
             if (c) SDL_FreeCursor(c);
             c = nullptr;
@@ -30,22 +39,41 @@ public:
     }
 
     bool Init(std::string& error) {
-        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+        // The screen saver is held off only while the game is active (SetScreenSaverAllowed).
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // Only the engine minimises, and only a full-screen game that lost the focus.
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         // The engine samples the buttons itself; a click that activates the
         // window is an ordinary click.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         // Termination signals are the engine's own: they close the game without the question.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // Native Wayland where it exists; the player's SDL_VIDEODRIVER decides when set.
+        const char* chosen = std::getenv("SDL_VIDEODRIVER");
+        const bool ownOrder = !chosen || !*chosen;
+        if (ownOrder) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
-            error = SDL_GetError();
-            return false;
+            // Neither exists: let SDL pick from all it has.
+            if (!ownOrder) {
+                error = SDL_GetError();
+                return false;
+            }
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+            if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+                error = SDL_GetError();
+                return false;
+            }
         }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        // A Wayland window can neither read nor set its position.
+        mCanPlace = !(driver && std::strcmp(driver, "wayland") == 0);
         return true;
     }
 
-    bool KeepsWindowPosition() const override { return true; }
+    bool KeepsWindowPosition() const override { return mCanPlace; }
     uint32_t Milliseconds() override { return SDL_GetTicks(); }
-    void BeginLoopPass() override {}
+    // Animated cursors step on the engine's clock, once per pass.
+    void BeginLoopPass() override { StepCursor(); }
     void WaitForEvents(uint32_t ms) override {
         if (ms > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
     }
@@ -65,31 +93,48 @@ public:
         return true;
     }
 
+    // The picture is `width` × `height` (800 × 600); the client area starts
+    // at that size in desktop units, and the renderer scales the picture
+    // into whatever drawable the window gets.
     bool CreateWindow(const std::string& captionUtf8, int32_t x, int32_t y, int32_t width, int32_t height) override {
         DestroyWindow();
-        mWindow = SDL_CreateWindow(captionUtf8.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN);
+        const int px = mCanPlace ? x : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+        const int py = mCanPlace ? y : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+        mWindow = SDL_CreateWindow(captionUtf8.c_str(), px, py, width, height,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
         if (!mWindow) return false;
+        // No vsync: the engine paces its own frames.
         mRenderer = SDL_CreateRenderer(mWindow, -1, 0);
         if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
         if (!mRenderer) {
             DestroyWindow();
             return false;
         }
-        SDL_RenderSetLogicalSize(mRenderer, width, height);
         mTexture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
         if (!mTexture) {
             DestroyWindow();
             return false;
         }
-        mWidth = width;
-        mHeight = height;
         mImage.Create(width, height);
         SDL_UpdateTexture(mTexture, nullptr, mImage.Row(0), width * 4);
-        SDL_StartTextInput();
+        mFullScreen = false;
+        SDL_StopTextInput();
+        if (std::getenv("PK_REPORT_RENDERER")) {
+            SDL_RendererInfo info;
+            if (SDL_GetRendererInfo(mRenderer, &info) == 0)
+                std::fprintf(stderr, "pelkora: video driver %s, renderer %s\n", SDL_GetCurrentVideoDriver(), info.name);
+        }
         return true;
     }
 
     void DestroyWindow() override {
+        if (mWindow && mRenderer && std::getenv("PK_REPORT_RENDERER")) {
+            int ww = 0, wh = 0, dw = 0, dh = 0;
+            SDL_GetWindowSize(mWindow, &ww, &wh);
+            SDL_GetRendererOutputSize(mRenderer, &dw, &dh);
+            std::fprintf(stderr, "pelkora: window %dx%d, drawable %dx%d, %lld uploads, %lld presents\n", ww, wh, dw,
+                         dh, static_cast<long long>(mUploads), static_cast<long long>(mPresents));
+        }
         if (mTexture) SDL_DestroyTexture(mTexture);
         if (mRenderer) SDL_DestroyRenderer(mRenderer);
         if (mWindow) SDL_DestroyWindow(mWindow);
@@ -113,7 +158,7 @@ public:
 
     // The engine keeps the outer corner of the window; SDL places the client area.
     void MoveWindow(int32_t x, int32_t y) override {
-        if (!mWindow) return;
+        if (!mWindow || !mCanPlace) return;
         int top = 0, left = 0;
         SDL_GetWindowBordersSize(mWindow, &top, &left, nullptr, nullptr);
         SDL_SetWindowPosition(mWindow, x + left, y + top);
@@ -132,7 +177,57 @@ public:
     }
     bool SetFullScreen(bool on) override {
         if (!mWindow) return false;
-        return SDL_SetWindowFullscreen(mWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+        if (on && IsMinimized()) SDL_RestoreWindow(mWindow);
+        const bool ok = SDL_SetWindowFullscreen(mWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+        mFullScreen = IsFullScreen();
+        Repaint();
+        return ok;
+    }
+    bool IsFullScreen() override {
+        return mWindow && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    bool IsMaximized() override { return mWindow && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MAXIMIZED) != 0; }
+    bool GetClientSize(int32_t& width, int32_t& height) override {
+        if (!mWindow) return false;
+        SDL_GetWindowSize(mWindow, &width, &height);
+        return true;
+    }
+    void SetClientSize(int32_t width, int32_t height) override {
+        if (!mWindow) return;
+        if (IsMaximized()) SDL_RestoreWindow(mWindow);
+        SDL_SetWindowSize(mWindow, width, height);
+        Repaint();
+    }
+    bool GetFitClientSize(bool integerScale, int32_t& width, int32_t& height) override {
+        const int display = mWindow ? std::max(0, SDL_GetWindowDisplayIndex(mWindow)) : 0;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return false;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (mWindow) SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right);
+        FitZoomClient(usable.w, usable.h, left + right, top + bottom, integerScale, width, height);
+        return true;
+    }
+    bool IsOnDisplay(int32_t x, int32_t y) override {
+        const int n = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < n; ++i) {
+            SDL_Rect r;
+            if (SDL_GetDisplayBounds(i, &r) == 0 && x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h)
+                return true;
+        }
+        return false;
+    }
+    void SetScaling(bool integerScale, ScaleFilter filter) override {
+        mIntegerScale = integerScale;
+        mFilter = filter;
+        Repaint();
+    }
+    void SetTextInput(bool on) override {
+        if (on) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
+    void SetScreenSaverAllowed(bool allowed) override {
+        if (allowed) SDL_EnableScreenSaver();
+        else SDL_DisableScreenSaver();
     }
     bool RaiseOtherInstance(const std::string&) override { return false; }
     void* NativeWindow() override { return mWindow; }
@@ -144,20 +239,45 @@ public:
         Rect c;
         if (!mImage.Present(pixels, width, height, pitchBytes, rects, count, c)) return;
         const SDL_Rect area{c.left, c.top, c.right - c.left, c.bottom - c.top};
-        SDL_UpdateTexture(mTexture, &area, mImage.Row(c.top) + c.left, mWidth * 4);
+        SDL_UpdateTexture(mTexture, &area, mImage.Row(c.top) + c.left, mImage.Width() * 4);
+        ++mUploads;
         Repaint();
     }
 
+    // Shows the texture again: SDL keeps no back buffer between presents,
+    // so every present clears, copies the whole picture and presents.
     void Repaint() override {
         if (!mRenderer) return;
+        const Viewport vp = CurrentViewport();
+        // A window shrunk to nothing shows nothing.
+        if (vp.Empty()) return;
+        const bool nearest = UsesNearest(mFilter, vp);
+        if (nearest != mNearest || !mScaleModeSet) {
+            SDL_SetTextureScaleMode(mTexture, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+            mNearest = nearest;
+            mScaleModeSet = true;
+        }
+        SDL_RenderSetViewport(mRenderer, nullptr);
         SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
         SDL_RenderClear(mRenderer);
-        SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
+        const SDL_Rect dst{vp.x, vp.y, vp.w, vp.h};
+        SDL_RenderCopy(mRenderer, mTexture, nullptr, &dst);
         SDL_RenderPresent(mRenderer);
+        ++mPresents;
+        // The game's cursor follows the picture's scale.
+        const int32_t scale = CursorScale(vp);
+        if (scale != mCursorScale) {
+            mCursorScale = scale;
+            if (mShownImage) ShowImageFrame(true);
+        }
     }
 
     bool CaptureWindow(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override {
         return mWindow && mImage.Capture(pixels, width, height);
+    }
+    void GetPresentCounts(int64_t& uploads, int64_t& presents) const override {
+        uploads = mUploads;
+        presents = mPresents;
     }
 
     AudioDevice* OpenAudio(const std::string& streamNameUtf8) override {
@@ -217,28 +337,25 @@ public:
         }
     }
 
-    // The pointer relative to the client area, also when it is outside the
-    // window, so that clicks outside can be told apart from clicks inside.
+    // The window's own mouse state while it has the mouse focus (the global
+    // state may lie outside the window, and a Wayland window does not know
+    // its place), through the same viewport the picture is drawn in.
     void GetMousePosition(int32_t& x, int32_t& y) override {
-        int gx = 0, gy = 0;
-        SDL_GetGlobalMouseState(&gx, &gy);
-        int wx = 0, wy = 0;
-        if (mWindow) SDL_GetWindowPosition(mWindow, &wx, &wy);
-        x = gx - wx;
-        y = gy - wy;
-        // In full screen the picture is scaled into the display.
-        if (mWindow && mRenderer && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
-            float lx, ly;
-            SDL_RenderWindowToLogical(mRenderer, x, y, &lx, &ly);
-            x = static_cast<int32_t>(lx);
-            y = static_cast<int32_t>(ly);
-        }
+        x = kOutside;
+        y = kOutside;
+        if (!mWindow || !mRenderer || SDL_GetMouseFocus() != mWindow) return;
+        int wx = 0, wy = 0, ww = 0, wh = 0, dw = 0, dh = 0;
+        SDL_GetMouseState(&wx, &wy);
+        SDL_GetWindowSize(mWindow, &ww, &wh);
+        if (SDL_GetRendererOutputSize(mRenderer, &dw, &dh) != 0) return;
+        WindowToGame(ComputeViewport(dw, dh, mIntegerScale), ww, wh, dw, dh, wx, wy, x, y);
     }
 
     // SDL already reports the buttons by their logical meaning.
     bool MouseButtonsSwapped() override { return false; }
 
     void SetSystemCursor(int32_t number) override {
+        mShownImage = 0;
         static constexpr SDL_SystemCursor kCursors[16] = {
             SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_WAIT,     SDL_SYSTEM_CURSOR_WAITARROW, SDL_SYSTEM_CURSOR_ARROW,
             SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_HAND,    SDL_SYSTEM_CURSOR_IBEAM,     SDL_SYSTEM_CURSOR_ARROW,
@@ -252,6 +369,41 @@ public:
     }
     void HideCursor() override { SDL_ShowCursor(SDL_DISABLE); }
 
+    int32_t CreateCursor(const CursorImage& image) override {
+        if (image.frames.empty()) return 0;
+        const int32_t handle = ++mLastCursorHandle;
+        MadeCursor& made = mImageCursors[handle];
+        made.image = image;
+        made.made.assign(image.frames.size(), nullptr);
+        // Made now at the current scale, so that a cursor SDL refuses is known at once.
+        if (!Make(made, 0)) {
+            FreeMade(made);
+            mImageCursors.erase(handle);
+            return 0;
+        }
+        return handle;
+    }
+    void FreeCursor(int32_t handle) override {
+        auto it = mImageCursors.find(handle);
+        if (it == mImageCursors.end()) return;
+        if (mShownImage == handle) {
+            mShownImage = 0;
+            SetSystemCursor(0);
+        }
+        FreeMade(it->second);
+        mImageCursors.erase(it);
+    }
+    void SetImageCursor(int32_t handle) override {
+        if (mImageCursors.find(handle) == mImageCursors.end()) {
+            SetSystemCursor(0);
+            return;
+        }
+        mShownImage = handle;
+        mCursorStart = Milliseconds();
+        ShowImageFrame(true);
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+
     BoxResult MessageBox(const std::string& textSjis, const std::string& captionSjis, BoxKind kind) override {
         const std::string text = SjisToUtf8(textSjis);
         const std::string caption = SjisToUtf8(captionSjis);
@@ -263,18 +415,27 @@ public:
         };
         SDL_MessageBoxData data{};
         data.flags = kind == BoxKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-        data.window = mWindow;
+        // Some window managers hide a box with its minimised or hidden parent.
+        const bool parentable =
+            mWindow && (SDL_GetWindowFlags(mWindow) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+        data.window = parentable ? mWindow : nullptr;
         data.title = caption.c_str();
         data.message = text.c_str();
         data.numbuttons = kind == BoxKind::Error ? 1 : 2;
         data.buttons = kind == BoxKind::Error ? ok : yesNo;
         if (kind == BoxKind::Error) ++mErrorBoxes;
         int pressed = -1;
-        if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+        bool shown = SDL_ShowMessageBox(&data, &pressed) == 0;
+        // Without its parent SDL tries every way it has (on Wayland also XWayland or zenity).
+        if (!shown && data.window) {
+            data.window = nullptr;
+            shown = SDL_ShowMessageBox(&data, &pressed) == 0;
+        }
+        if (!shown) {
             // Without a way to ask, an error is still reported, and a question
             // that cannot be asked counts as Yes: otherwise a run without a box
             // server could never be closed.
-            SDL_Log("%s: %s", caption.c_str(), text.c_str());
+            std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
             return kind == BoxKind::Error ? BoxResult::Ok : BoxResult::Yes;
         }
         if (kind == BoxKind::Error) return BoxResult::Ok;
@@ -316,7 +477,13 @@ private:
             // Presses are latched as they arrive, so one that is released
             // before the next frame samples the keys is still seen once.
             case SDL_KEYDOWN:
-                if (!e.key.repeat) Latch(KeyOfScancode(e.key.keysym.scancode));
+                if (e.key.repeat) return false;
+                // F11 is the window's own shortcut, not one of the game's keys.
+                if (e.key.keysym.scancode == SDL_SCANCODE_F11) {
+                    out.type = EventType::ToggleFullScreen;
+                    return true;
+                }
+                Latch(KeyOfScancode(e.key.keysym.scancode));
                 return false;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) Latch(Key::LButton);
@@ -329,6 +496,22 @@ private:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: out.type = EventType::Close; return true;
                     case SDL_WINDOWEVENT_EXPOSED: out.type = EventType::Expose; return true;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED: {
+                        // A new size, a full-screen change or another display's DPI:
+                        // the picture is shown again from the texture.
+                        Repaint();
+                        const bool full = IsFullScreen();
+                        if (full != mFullScreen) {
+                            mFullScreen = full;
+                            out.type = EventType::FullScreen;
+                            out.active = full;
+                            return true;
+                        }
+                        out.type = EventType::Resize;
+                        GetClientSize(out.x, out.y);
+                        return true;
+                    }
                     case SDL_WINDOWEVENT_MOVED: {
                         Rect r;
                         GetWindowRect(r);
@@ -398,13 +581,82 @@ private:
         SDL_PushEvent(&u);
     }
 
+    // A game cursor: its image and the SDL cursor of each frame at mMadeScale.
+    struct MadeCursor {
+        CursorImage image;
+        std::vector<SDL_Cursor*> made;
+        int32_t scale = 0;
+    };
+
+    Viewport CurrentViewport() const {
+        int dw = 0, dh = 0;
+        if (!mRenderer || SDL_GetRendererOutputSize(mRenderer, &dw, &dh) != 0) return Viewport{};
+        return ComputeViewport(dw, dh, mIntegerScale);
+    }
+
+    static void FreeMade(MadeCursor& m) {
+        for (SDL_Cursor*& c : m.made) {
+            if (c) SDL_FreeCursor(c);
+            c = nullptr;
+        }
+    }
+
+    // Makes frame `index` at the current cursor scale, nearest-neighbour,
+    // with its hot spot scaled; a scale change makes every frame again.
+    bool Make(MadeCursor& m, int32_t index) {
+        const int32_t scale = std::max(1, mCursorScale);
+        if (m.scale != scale) {
+            FreeMade(m);
+            m.scale = scale;
+        }
+        SDL_Cursor*& c = m.made[static_cast<size_t>(index)];
+        if (c) return true;
+        const CursorFrame& f = m.image.frames[static_cast<size_t>(index)];
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, f.width * scale, f.height * scale, 32,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+        if (!surface) return false;
+        for (int32_t y = 0; y < surface->h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+            const uint32_t* src = f.pixels.data() + static_cast<size_t>(y / scale) * f.width;
+            for (int32_t x = 0; x < surface->w; ++x) row[x] = src[x / scale];
+        }
+        c = SDL_CreateColorCursor(surface, f.hotX * scale, f.hotY * scale);
+        SDL_FreeSurface(surface);
+        return c != nullptr;
+    }
+
+    // Shows the shown game cursor's frame of now (`force`: also when it did not change).
+    void ShowImageFrame(bool force) {
+        auto it = mImageCursors.find(mShownImage);
+        if (it == mImageCursors.end()) return;
+        const int32_t frame = CursorFrameAt(it->second.image, Milliseconds() - mCursorStart);
+        if (!force && frame == mShownFrame && it->second.scale == mCursorScale) return;
+        mShownFrame = frame;
+        if (Make(it->second, frame)) SDL_SetCursor(it->second.made[static_cast<size_t>(frame)]);
+    }
+
+    void StepCursor() {
+        if (mShownImage) ShowImageFrame(false);
+    }
+
     static constexpr int32_t kActivateAppCode = 0x5041;
+    static constexpr int32_t kOutside = -10000;
     std::unique_ptr<SdlAudioDevice> mAudio;
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mRenderer = nullptr;
     SDL_Texture* mTexture = nullptr;
-    int32_t mWidth = 0, mHeight = 0;
     WindowImage mImage;
+    bool mCanPlace = true;
+    bool mFullScreen = false;
+    bool mIntegerScale = false;
+    ScaleFilter mFilter = ScaleFilter::Auto;
+    bool mNearest = false, mScaleModeSet = false;
+    int64_t mUploads = 0, mPresents = 0;
+    std::map<int32_t, MadeCursor> mImageCursors;
+    int32_t mLastCursorHandle = 0;
+    int32_t mShownImage = 0, mShownFrame = -1;
+    int32_t mCursorScale = 1;
+    uint32_t mCursorStart = 0;
     SDL_Cursor* mCursors[16] = {};
     int32_t mErrorBoxes = 0;
     bool mLatched[static_cast<size_t>(Key::Count)] = {};

@@ -36,6 +36,35 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(o.gameDir, "game");
 }
 
+TEST(CommandLine, DisplayOptionsSetThisRunsStart) {
+    CAppOptions none;
+    int code = -1;
+    ASSERT_TRUE(Parse({}, none, code));
+    EXPECT_EQ(none.fullScreen, -1) << "without an option the configuration decides";
+    EXPECT_TRUE(none.zoom.empty());
+    EXPECT_FALSE(none.integerScale);
+    struct Case {
+        std::vector<std::string> args;
+        int32_t fullScreen;
+        const char* zoom;
+        bool integer;
+    };
+    const Case cases[] = {
+        {{"--fullscreen"}, 1, "", false},
+        {{"--window", "--window"}, 0, "", false},
+        {{"--zoom", "2", "--integer-scale"}, -1, "2", true},
+        {{"--zoom", "fit", "--window"}, 0, "fit", false},
+        {{"--zoom", "1"}, -1, "1", false},
+    };
+    for (const Case& c : cases) {
+        CAppOptions o;
+        ASSERT_TRUE(Parse(c.args, o, code)) << c.args[0];
+        EXPECT_EQ(o.fullScreen, c.fullScreen) << c.args[0];
+        EXPECT_EQ(o.zoom, c.zoom) << c.args[0];
+        EXPECT_EQ(o.integerScale, c.integer) << c.args[0];
+    }
+}
+
 TEST(CommandLine, ShotRangesNameEachFrame) {
     CAppOptions o;
     int code = -1;
@@ -56,6 +85,8 @@ TEST(CommandLine, RejectsMistakes) {
         {"--shot", "2-:a#.png"}, {"--shot", "-3:a#.png"}, {"--shot", "2-x:a#.png"}, {"--seed", "-3"}, {"--bogus"}, {"a", "b"}, {"--scenario", "\xF0\x9F\x98\x80"},
         {"--load"}, {"--load", "100"}, {"--load", "-1"}, {"--load", "x"}, {"--load", "1", "--scenario", "A"},
         {"--scenario", "A", "--load", "1"},
+        {"--zoom"}, {"--zoom", "3"}, {"--zoom", "1600,1200"}, {"--zoom", "FIT"}, {"--fullscreen", "--window"},
+        {"--window", "--fullscreen"},
     };
     for (const auto& args : bad) {
         CAppOptions o;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/System.h"
 
@@ -72,6 +73,38 @@ TEST_F(SdlTest, AQuestionThatCannotBeShownCountsAsYes) {
         << "otherwise the close button could never end the game";
     EXPECT_EQ(sys->MessageBox("!", "t", platform::BoxKind::Error), platform::BoxResult::Ok);
     EXPECT_EQ(sys->ErrorBoxCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SdlTest, AStillFrameUploadsAndPresentsNothingAndF11IsTheWindowsOwn) {
+    ASSERT_TRUE(sys->CreateWindow("t", 0, 0, 800, 600));
+    std::vector<uint32_t> back(800 * 600, 0xFF336699u);
+    int64_t uploads = 0, presents = 0;
+    sys->GetPresentCounts(uploads, presents);
+    sys->Present(back.data(), 800, 600, 800 * 4, nullptr, 0);
+    int64_t u2 = 0, p2 = 0;
+    sys->GetPresentCounts(u2, p2);
+    EXPECT_EQ(u2, uploads);
+    EXPECT_EQ(p2, presents);
+    const platform::Rect r{10, 10, 50, 20};
+    sys->Present(back.data(), 800, 600, 800 * 4, &r, 1);
+    sys->GetPresentCounts(u2, p2);
+    EXPECT_EQ(u2, uploads + 1);
+    EXPECT_EQ(p2, presents + 1);
+
+    // F11 is a window event, never one of the game's keys.
+    Push(SDL_KEYDOWN, SDL_SCANCODE_F11);
+    platform::Event e;
+    bool toggled = false;
+    while (sys->PollEvent(e)) toggled = toggled || e.type == platform::EventType::ToggleFullScreen;
+    EXPECT_TRUE(toggled);
+    // Without the mouse focus the pointer is outside the picture.
+    int32_t x = 0, y = 0;
+    sys->GetMousePosition(x, y);
+    EXPECT_TRUE(x < 0 || y < 0);
 }
 
 }  // namespace

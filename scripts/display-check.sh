@@ -1,0 +1,151 @@
+#!/bin/sh
+# The real window under Xvfb with a window manager (openbox), and under
+# Weston's X11 backend for Wayland, checked with screenshots and xdotool.
+# Usage: scripts/display-check.sh PELKORA GAME_DIR   (exit 77: a tool is missing)
+set -u
+pelkora=$1
+game=$2
+for tool in Xvfb openbox xdotool ffmpeg python3; do
+  command -v $tool >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
+done
+tmp=$(mktemp -d)
+# A display number of its own (another Xvfb may be running).
+D=${PK_XVFB_DISPLAY:-93}
+while [ -e "/tmp/.X11-unix/X$D" ] || [ -e "/tmp/.X$D-lock" ]; do D=$((D + 1)); done
+runs=0
+failures=0
+xpid=""; wmpid=""; gpid=""
+cleanup() {
+  [ -n "$gpid" ] && kill "$gpid" 2>/dev/null
+  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  wait 2>/dev/null
+}
+# PK_SHOTS=DIR keeps the screenshots there for a person to look at.
+trap 'cleanup; [ -n "${PK_SHOTS:-}" ] && mkdir -p "$PK_SHOTS" && cp "$tmp"/*.png "$PK_SHOTS"/ 2>/dev/null; rm -rf "$tmp"' EXIT
+check() {  # check NAME CONDITION-RESULT(0/1) DETAIL
+  if [ "$2" = 0 ]; then echo "ok   $1 ($3)"; else echo "FAIL $1 ($3)"; failures=$((failures + 1)); fi
+}
+start_x() {
+  W=$1; H=$2
+  Xvfb :$D -screen 0 "${W}x${H}x24" -nolisten tcp >/dev/null 2>&1 & xpid=$!
+  sleep 1
+  kill -0 "$xpid" 2>/dev/null || { echo "Xvfb :$D did not start"; exit 1; }
+  sleep 1
+  DISPLAY=:$D openbox >/dev/null 2>&1 & wmpid=$!
+  sleep 1
+}
+stop_x() {
+  [ -n "$gpid" ] && kill "$gpid" 2>/dev/null; gpid=""
+  kill "$wmpid" "$xpid" 2>/dev/null; wait 2>/dev/null; wmpid=""; xpid=""
+}
+start_game() {  # start_game OPTIONS...: runs until killed (or 2000 frames)
+  runs=$((runs + 1))
+  DISPLAY=:$D SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$pelkora" --user-dir "$tmp/u$runs" --frames 2000 "$@" "$game" \
+    >"$tmp/game.log" 2>&1 & gpid=$!
+  win=$(DISPLAY=:$D timeout 15 xdotool search --sync --onlyvisible --pid "$gpid" | head -1)
+  [ -n "$win" ] || { echo "FAIL no window ($(head -3 "$tmp/game.log"))"; failures=$((failures + 1)); win=0; }
+  sleep 2
+}
+geometry() {  # the window's client size as WxH
+  DISPLAY=:$D xwininfo -id "$win" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
+}
+grab() {  # grab FILE: the whole screen as raw RGB (and FILE.png to look at)
+  ffmpeg -loglevel error -f x11grab -draw_mouse 1 -video_size "${W}x${H}" -i ":$D" -frames:v 1 -y "$1.png"
+  ffmpeg -loglevel error -i "$1.png" -f rawvideo -pix_fmt rgb24 -y "$1.raw"
+}
+# Pixels of a grab: lit (not black) pixels in a rectangle.
+lit() {  # lit FILE X Y W H
+  python3 - "$1.raw" "$W" "$2" "$3" "$4" "$5" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+sw, x0, y0, w, h = map(int, sys.argv[2:])
+n = 0
+for y in range(y0, y0 + h):
+    row = data[(y * sw + x0) * 3:(y * sw + x0 + w) * 3]
+    n += sum(1 for i in range(0, len(row), 3) if row[i] | row[i + 1] | row[i + 2] > 16)
+print(n)
+PY
+}
+
+# 1. --zoom 2 on a 2560 x 1440 screen: a 1600 x 1200 window; a right click
+#    through the 2x mapping hides the message window.
+start_x 2560 1440
+start_game --zoom 2 --window
+g=$(geometry); [ "$g" = 1600x1200 ]; check "zoom 2 window" $? "$g"
+sleep 4
+eval "$(DISPLAY=:$D xdotool getwindowgeometry --shell "$win")"
+grab "$tmp/zoom2-before"
+DISPLAY=:$D xdotool mousemove $((X + 800)) $((Y + 600)) click 3
+sleep 1
+grab "$tmp/zoom2-after"
+# The message window sits in the lower quarter of the picture.
+before=$(lit "$tmp/zoom2-before" $((X)) $((Y + 900)) 1600 300)
+after=$(lit "$tmp/zoom2-after" $((X)) $((Y + 900)) 1600 300)
+[ "$after" -lt "$before" ]; check "2x click answered" $? "message area lit $before, after $after"
+stop_x
+
+# 2. Full screen on 1920 x 1080: 240-pixel bars; with --integer-scale 800 x 600 centred.
+start_x 1920 1080
+start_game --fullscreen
+DISPLAY=:$D xdotool mousemove 960 540
+sleep 1
+grab "$tmp/full"
+bars=$(( $(lit "$tmp/full" 0 0 238 1080) + $(lit "$tmp/full" 1682 0 238 1080) ))
+pic=$(lit "$tmp/full" 240 0 1440 1080)
+[ "$bars" -lt 200 ] && [ "$pic" -gt 10000 ]; check "full screen bars" $? "lit in bars $bars, in picture $pic"
+# The game's cursor over the dark bar, at the picture's scale 1.8 rounded to 2: the
+# arrow (white inside) or, while a message waits, the pulsing disc; X's own
+# cursor is far smaller than either.
+DISPLAY=:$D xdotool mousemove 100 500
+sleep 1
+grab "$tmp/cursor"
+wh=$(lit "$tmp/cursor" 60 460 80 80)
+[ "$wh" -gt 150 ]; check "game cursor shown" $? "lit pixels under the pointer $wh"
+stop_x
+start_x 1920 1080
+start_game --fullscreen --integer-scale
+grab "$tmp/integer"
+out=$(( $(lit "$tmp/integer" 0 0 1920 238) + $(lit "$tmp/integer" 0 842 1920 238) + $(lit "$tmp/integer" 0 240 558 600) + $(lit "$tmp/integer" 1362 240 558 600) ))
+pic=$(lit "$tmp/integer" 560 240 800 600)
+[ "$out" -lt 200 ] && [ "$pic" -gt 5000 ]; check "integer scale centred" $? "lit outside $out, inside $pic"
+stop_x
+
+# 3. F11 twice gives the 800 x 600 window back.
+start_x 1024 768
+start_game --window
+DISPLAY=:$D xdotool windowactivate --sync "$win" key F11
+sleep 1
+DISPLAY=:$D xdotool key F11
+sleep 1
+g=$(geometry); [ "$g" = 800x600 ]; check "F11 twice" $? "$g"
+stop_x
+
+# 4. Wayland: Weston's X11 backend inside Xvfb, the engine on SDL's Wayland driver.
+if command -v weston >/dev/null 2>&1; then
+  for scale in 1 2; do
+    Xvfb :$D -screen 0 2000x1400x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
+    sleep 1
+    export XDG_RUNTIME_DIR="$tmp/run$scale"; mkdir -p "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
+    DISPLAY=:$D weston --backend=x11-backend.so --socket=pk-wl --width=1800 --height=1300 --scale=$scale \
+      >"$tmp/weston.log" 2>&1 & wmpid=$!
+    sleep 3
+    # Scale 1: full screen and back by F11 is not reachable here, so the run starts in full screen;
+    # scale 2: a 1x window whose drawable has twice the pixels, shown sharp.
+    form=--fullscreen; [ $scale = 2 ] && form=--window
+    WAYLAND_DISPLAY=pk-wl SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy PK_REPORT_RENDERER=1 \
+      timeout 240 "$pelkora" --user-dir "$tmp/wl$scale" --frames 150 $form "$game" >"$tmp/wl.log" 2>&1 &
+    wlpid=$!
+    sleep 15
+    W=2000; H=1400; grab "$tmp/wayland-$scale"
+    wait $wlpid; rc=$?
+    grep -q "video driver wayland" "$tmp/wl.log"; wl=$?
+    [ $rc = 0 ] && [ $wl = 0 ]; check "wayland scale $scale runs and exits 0" $? "exit $rc; $(grep pelkora: "$tmp/wl.log" | tr '\n' ' ')"
+    if [ $scale = 2 ]; then
+      grep -q "window 800x600, drawable 1600x1200" "$tmp/wl.log"; check "wayland scale 2 drawable" $? "$(grep window "$tmp/wl.log")"
+    fi
+    stop_x
+  done
+fi
+echo "$failures failed"
+[ "$failures" = 0 ]
