@@ -48,10 +48,13 @@ public:
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         // Termination signals are the engine's own: they close the game without the question.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        // Native Wayland where it exists; the player's SDL_VIDEODRIVER decides when set.
+        // Native Wayland in a Wayland session, else X11; the player's
+        // SDL_VIDEODRIVER decides when set. Outside a Wayland session, trying
+        // Wayland first only makes its library complain on standard error.
         const char* chosen = std::getenv("SDL_VIDEODRIVER");
         const bool ownOrder = !chosen || !*chosen;
-        if (ownOrder) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+        const char* session = std::getenv("WAYLAND_DISPLAY");
+        if (ownOrder) SDL_SetHint(SDL_HINT_VIDEODRIVER, session && *session ? "wayland,x11" : "x11,wayland");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
             // Neither exists: let SDL pick from all it has.
             if (!ownOrder) {

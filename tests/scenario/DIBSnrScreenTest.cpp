@@ -453,9 +453,13 @@ TEST_P(SnrScreenDamaged, FailsWithTheBoxAndLeaves) {
     EXPECT_EQ(NewBoxes().size(), c.renameScenario ? 1u : 0u) << c.name << ": the failure is told by the first Move";
     Frames(1);
     const std::vector<std::string> boxes = NewBoxes();
-    ASSERT_FALSE(boxes.empty()) << c.name;
-    EXPECT_EQ(boxes.back(), kLoadFailed) << c.name;
-    EXPECT_EQ(boxes.size(), c.renameScenario ? 2u : 1u) << c.name << ": an unreadable scenario has its read box first";
+    // An unreadable scenario has its read box first. The failure then goes
+    // to the title, which this game cannot make (it has no title pictures):
+    // the title's own boxes follow, and the game leaves.
+    const size_t told = c.renameScenario ? 1u : 0u;
+    ASSERT_GT(boxes.size(), told) << c.name;
+    EXPECT_EQ(boxes[told], kLoadFailed) << c.name;
+    EXPECT_EQ(boxes.back(), "エラー\nOBJECT:CDIBTitleScreen\nNAME:MakeControl()") << c.name;
     EXPECT_TRUE(screen->IsHalted()) << c.name << ": nothing runs after a failed load";
 }
 
