@@ -1,7 +1,9 @@
 // A save made in the demo and loaded by a second process: the in-process
 // headless game plays the SAVEPOINT scene to its load point (pictures shown,
 // music playing), draws the thumbnail from the screen and saves slot 1; then
-// `pelkora --load 1` shows the same picture with the music playing again.
+// `pelkora --load 1` shows the same picture with the music playing again
+// and the debug monitor sees the saved variables; a slot whose scenario has
+// gone ends at the title's menu.
 // Each run writes into the test's own user directory.
 
 #include <gtest/gtest.h>
@@ -85,9 +87,14 @@ TEST(SaveLoadDemo, ASaveAtTheLoadPointIsLoadedByASecondProcess) {
     EXPECT_EQ(ini.find("[MainWindow]"), std::string::npos) << "a headless run has no window place to keep";
 
     const std::string pelkora = std::string("'") + PK_PELKORA + "' --headless --user-dir '" + user + "' ";
-    EXPECT_EQ(RunProgram(pelkora + "--load 1 --frames 20 --shot 20:'" + dir.File("loaded.png") + "' --audio-out '" +
-                  dir.File("loaded.wav") + "' '" + PK_GAME_DIR + "'"),
+    const std::string log = dir.File("monitor.txt");
+    EXPECT_EQ(RunProgram("PK_TEST_MONITOR_LOG='" + log + "' " + pelkora + "--load 1 --frames 20 --shot 20:'" +
+                         dir.File("loaded.png") + "' --audio-out '" + dir.File("loaded.wav") + "' --monitor '" +
+                         PK_TEST_MONITOR + "' '" + PK_GAME_DIR + "'"),
               0);
+    const std::string monitor = pktest::ReadFile(log);
+    EXPECT_NE(monitor.find("SnrFileChange SAVEPOINT\n"), std::string::npos) << monitor.substr(0, 200);
+    EXPECT_NE(monitor.find("UpdateValue 1 41\n"), std::string::npos) << "the monitor sees the saved variables";
     std::vector<uint8_t> saved, loaded;
     ASSERT_TRUE(platform::ReadWholeFile(dir.File("saved.png"), saved));
     ASSERT_TRUE(platform::ReadWholeFile(dir.File("loaded.png"), loaded));
@@ -98,9 +105,17 @@ TEST(SaveLoadDemo, ASaveAtTheLoadPointIsLoadedByASecondProcess) {
     for (size_t i = sound.size() / 2; i < sound.size() && !music; ++i) music = sound[i] != 0;
     EXPECT_TRUE(music) << "the music plays again from the load";
 
-    // A slot whose scenario is missing: the box, then the way to the title.
-    const int status = RunProgram(pelkora + "--load 2 --frames 20 '" + std::string(PK_GAME_DIR) + "'");
+    // A slot whose scenario is missing: the box, then the title's menu, the
+    // same picture as the menu after the opening.
+    const int status = RunProgram(pelkora + "--load 2 --frames 100 --shot 100:'" + dir.File("failed.png") + "' '" +
+                                  std::string(PK_GAME_DIR) + "'");
     EXPECT_EQ(status, 2) << "a run that showed a box";
+    ASSERT_EQ(RunProgram(std::string("'") + PK_PELKORA + "' --headless --user-dir '" + dir.File("fresh") +
+                         "' --frames 200 --shot 195:'" + dir.File("menu.png") + "' '" + PK_GAME_DIR + "'"),
+              0);
+    const std::string menu = pktest::ReadFile(dir.File("menu.png"));
+    ASSERT_FALSE(menu.empty());
+    EXPECT_TRUE(pktest::ReadFile(dir.File("failed.png")) == menu) << "a failed load ends at the title's menu";
     std::vector<uint8_t> after;
     ASSERT_TRUE(platform::ReadWholeFile(user + "/SAVE/GAME02.SAV", after));
     EXPECT_GT(after.size(), 78678u) << "the slot file is untouched";
