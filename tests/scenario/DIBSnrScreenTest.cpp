@@ -21,6 +21,7 @@
 #include "save/SaveData.h"
 #include "scenario/DIBSnrScreen.h"
 #include "scenario/SnrBuffer.h"
+#include "scene/DIBCamera.h"
 #include "scene/DIBSnrLayer.h"
 #include "scene/DIBSnrVVram.h"
 #include "sound/VoiceBuffer.h"
@@ -389,6 +390,24 @@ protected:
     }
     std::vector<uint8_t> snapshot;
 };
+
+// The snapshot is the records laid end to end, nothing between them: the
+// compositor (its two numbers, 256 actions of 217 bytes and their kinds'
+// state, 32 layers of 105 bytes without a movie, two cameras of 168 bytes),
+// the reader's 72 bytes without a return address, and the 56-byte tail.
+TEST_F(SnrScreenSnapshot, ItsSizeIsTheSumOfTheRecords) {
+    AddScenario("U", kIdle);
+    Start(std::string("ACTMAKE 0, 0, 1000, 2, 0\n"     // 2DRot: time and turns, 8 bytes more
+                      "ACTMAKE 3, 2, 900, 600, 600, 6, 0\n"  // Raster: three times, 12 bytes more
+                      "LPT +here\n"
+                      "+here\n") +
+          kIdle);
+    Frames(2);
+    EXPECT_TRUE(NewBoxes().empty());
+    const size_t compositor = 8 + 256 * 217 + 8 + 12 + 32 * CDIBSnrLayer::kRecordSize + 2 * CDIBCamera::kRecordSize;
+    EXPECT_EQ(static_cast<size_t>(Save()->StateSize()),
+              compositor + CSnrBuffer::kStateRecordSize + static_cast<size_t>(CDIBSnrScreen::kTailSize));
+}
 
 TEST_F(SnrScreenSnapshot, ALoadedGameResumesAtItsLoadPoint) {
     TakeSnapshot();
