@@ -42,3 +42,11 @@ if [ -n "$missing" ]; then
   # shellcheck disable=SC2086
   $SUDO apt-get install -y -qq --no-install-recommends $missing
 fi
+
+# Real cursor and icon files for the cursor reader's tests, extracted (not
+# installed) once into .testdata/; without them those tests are skipped.
+testdata="$(cd "$(dirname "$0")/.." && pwd)/.testdata/cursors"
+if [ "${1:-}" = "--tests" ] && [ ! -d "$testdata/usr" ]; then
+  sh "$(dirname "$0")/extract-cursor-testdata.sh" "$testdata" >/dev/null 2>&1 ||
+    echo "install-deps: the cursor test files could not be downloaded; their tests will be skipped" >&2
+fi
