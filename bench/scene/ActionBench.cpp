@@ -19,25 +19,6 @@ namespace {
 using namespace benchscene;
 using P = SnrActionParam;
 
-// Runs the page on display frame after frame; `touch`, when given, marks it
-// changed first. A frame that did not recompose makes the figure worthless.
-void RunFrames(benchmark::State& state, SceneOnDisplay& scene, void (*touch)(CDIBSnrVVram&) = nullptr) {
-    if (!scene.game.Started()) {
-        state.SkipWithError("the engine did not start");
-        return;
-    }
-    CDIBSnrVVram& vv = scene.vv;
-    const int64_t before = vv.GetComposeCount();
-    for (auto _ : state) {
-        if (touch) touch(vv);
-        Frame(vv);
-    }
-    if (vv.GetComposeCount() - before != static_cast<int64_t>(state.iterations())) {
-        state.SkipWithError("a frame did not recompose");
-    }
-    SetShare(state);
-}
-
 // Action 1 defined from `param` and playing.
 void PlayAction(CDIBSnrVVram& vv, const P& param) {
     CDIBSnrAction* action = vv.GetAction(1);
@@ -60,12 +41,6 @@ void BM_Pelkora_CameraPan(benchmark::State& state) {
     RunFrames(state, scene);
 }
 BENCHMARK(BM_Pelkora_CameraPan)->Unit(benchmark::kMillisecond);
-
-void BM_Pelkora_CameraOff(benchmark::State& state) {
-    SceneOnDisplay scene;
-    RunFrames(state, scene, [](CDIBSnrVVram& vv) { vv.GetLayer(3)->SetPos(470, 0, 0); });
-}
-BENCHMARK(BM_Pelkora_CameraOff)->Unit(benchmark::kMillisecond);
 
 P RasterParam() {
     P p;
@@ -188,7 +163,7 @@ void PrintTable(const RatioCollector& r) {
         if (a > 0) std::printf("%-26s %6.1f %% of the 30 ms frame (goal %s)\n", name + 3, a / kFrameBudgetSeconds * 100, goal);
     };
     std::printf("\nScene frames\n");
-    ratio("BM_Pelkora_CameraPan", "BM_Pelkora_CameraOff", "within 1.2x");
+    ratio("BM_Pelkora_CameraPan", "BM_Pelkora_FullRecompose", "within 1.2x");
     ratio("BM_Pelkora_2DRot", "BM_Pelkora_NoAction", "within 1.1x");
     ratio("BM_Pelkora_Scroll", "BM_Pelkora_NoAction", "within 1.1x");
     share("BM_Pelkora_RasterBlended", "under 20 %");

@@ -103,4 +103,23 @@ struct SceneOnDisplay {
     CDIBSnrVVram vv;
 };
 
+// Runs the page on display frame after frame; `touch`, when given, marks it
+// changed first. A frame that did not recompose makes the figure worthless.
+inline void RunFrames(benchmark::State& state, SceneOnDisplay& scene, void (*touch)(CDIBSnrVVram&) = nullptr) {
+    if (!scene.game.Started()) {
+        state.SkipWithError("the engine did not start");
+        return;
+    }
+    CDIBSnrVVram& vv = scene.vv;
+    const int64_t before = vv.GetComposeCount();
+    for (auto _ : state) {
+        if (touch) touch(vv);
+        Frame(vv);
+    }
+    if (vv.GetComposeCount() - before != static_cast<int64_t>(state.iterations())) {
+        state.SkipWithError("a frame did not recompose");
+    }
+    SetShare(state);
+}
+
 }  // namespace benchscene

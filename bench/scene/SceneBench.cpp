@@ -19,19 +19,8 @@ using namespace benchscene;
 
 void BM_Pelkora_FullRecompose(benchmark::State& state) {
     SceneOnDisplay scene;
-    if (!scene.game.Started()) {
-        state.SkipWithError("the engine did not start");
-        return;
-    }
-    CDIBSnrVVram& vv = scene.vv;
-    const int64_t before = vv.GetComposeCount();
-    for (auto _ : state) {
-        // Moving the top layer by nothing still marks the page for recomposing.
-        vv.GetLayer(3)->SetPos(470, 0, 0);
-        Frame(vv);
-    }
-    if (vv.GetComposeCount() - before != static_cast<int64_t>(state.iterations())) state.SkipWithError("no recompose");
-    SetShare(state);
+    // Moving the top layer by nothing still marks the page for recomposing.
+    RunFrames(state, scene, [](CDIBSnrVVram& vv) { vv.GetLayer(3)->SetPos(470, 0, 0); });
 }
 BENCHMARK(BM_Pelkora_FullRecompose)->Unit(benchmark::kMillisecond);
 
