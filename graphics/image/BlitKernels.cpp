@@ -32,7 +32,31 @@ void FastRow(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color) {
     for (int32_t i = 0; i < n; ++i) d[i] = pixel::Fast(s[i], color);
 }
 
+// Unsmoothed sampling, as Locate places it: the pixel under each position,
+// clamped to the source. A span along one source row (an unturned picture)
+// finds its row once; that is the common case of a stretched or panned layer.
+static void NearestRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n) {
+    const int64_t lastX = int64_t{src.width} - 1, lastY = int64_t{src.height} - 1;
+    const auto clampTo = [](int64_t c, int64_t last) {
+        if (c < 0) c = 0;
+        return c < last ? c : last;
+    };
+    int64_t u = span.u, v = span.v;
+    if (span.dv == 0) {
+        const uint32_t* row = src.pixels + static_cast<size_t>(clampTo(v >> 16, lastY)) * src.width;
+        for (int32_t i = 0; i < n; ++i, u += span.du) out[i] = row[clampTo(u >> 16, lastX)];
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i, u += span.du, v += span.dv) {
+        out[i] = src.pixels[static_cast<size_t>(clampTo(v >> 16, lastY)) * src.width + clampTo(u >> 16, lastX)];
+    }
+}
+
 void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n) {
+    if (!span.smooth) {
+        NearestRow(src, span, out, n);
+        return;
+    }
     int64_t u = span.u, v = span.v;
     for (int32_t i = 0; i < n; ++i, u += span.du, v += span.dv) {
         const SamplePos p = Locate(src, u, v, span.smooth);
