@@ -158,6 +158,70 @@ void StretchBlendWith(benchmark::State& state, const blit::Kernels* kernels) {
     SetBytes(state, kW * kH);
 }
 
+// --- A picture turned by 30 degrees, unsmoothed ----------------------------------------
+
+constexpr double kTurn = 0.5235987755982988;  // 30 degrees
+
+// The small picture's corners turned about its centre, placed at the page's centre.
+DIBVERTEX TurnedVertex(const CDIBImage& img) {
+    DIBVERTEX v;
+    const_cast<CDIBImage&>(img).SetStretchVertex(&v, 0, 0, img.GetWidth(), img.GetHeight(), 0xFFFFFFFF);
+    const double hw = img.GetWidth() / 2.0, hh = img.GetHeight() / 2.0;
+    const double cx[4] = {-hw, hw, hw, -hw}, cy[4] = {-hh, -hh, hh, hh};
+    for (int i = 0; i < 4; ++i) {
+        v.dst[i].x = static_cast<int16_t>(std::lround(kW / 2 + cx[i] * std::cos(kTurn) - cy[i] * std::sin(kTurn)));
+        v.dst[i].y = static_cast<int16_t>(std::lround(kH / 2 + cx[i] * std::sin(kTurn) + cy[i] * std::cos(kTurn)));
+        v.dst[i].z = 0;
+    }
+    return v;
+}
+
+void TurnedBlendWith(benchmark::State& state, const blit::Kernels* kernels) {
+    Content& c = Data();
+    const DIBVERTEX v = TurnedVertex(*c.small);
+    blit::SetActive(kernels);
+    for (auto _ : state) {
+        c.small->StretchBltBlend(c.back.get(), v, false);
+        benchmark::ClobberMemory();
+    }
+    blit::SetActive(nullptr);
+    SetBytes(state, kW / 2 * kH / 2);
+}
+
+// The same picture unturned, for the cost of the turn itself.
+void UnturnedBlend(benchmark::State& state) {
+    Content& c = Data();
+    for (auto _ : state) {
+        c.small->BltBlend(c.back.get(), kW / 4, kH / 4, 0, 0, kW / 2, kH / 2, 0xFFFFFFFF);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state, kW / 2 * kH / 2);
+}
+
+void PixmanTurnedNearest(benchmark::State& state) {
+    Content& c = Data();
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW / 2, kH / 2, c.smallPremul.data(), kW * 2);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, c.back->GetPixels(), kW * 4);
+    // Page to picture: back from the page's centre, turned back, then to the picture's corner.
+    pixman_transform_t t;
+    pixman_transform_init_translate(&t, pixman_double_to_fixed(-kW / 2.0), pixman_double_to_fixed(-kH / 2.0));
+    pixman_transform_rotate(&t, nullptr, pixman_double_to_fixed(std::cos(kTurn)), pixman_double_to_fixed(-std::sin(kTurn)));
+    pixman_transform_translate(&t, nullptr, pixman_double_to_fixed(kW / 4.0), pixman_double_to_fixed(kH / 4.0));
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+    // The turned picture's bounding box.
+    const int bw = 510, bh = 460;
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, kW / 2 - bw / 2, kH / 2 - bh / 2, 0, 0,
+                                 kW / 2 - bw / 2, kH / 2 - bh / 2, bw, bh);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    SetBytes(state, kW / 2 * kH / 2);
+}
+
 void PixmanBilinear(benchmark::State& state) {
     Content& c = Data();
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW / 2, kH / 2, c.smallPremul.data(), kW * 2);
@@ -250,6 +314,9 @@ void PrintTable(const std::map<std::string, double>& t, const char* best) {
     ratio("BltBlend vs pixman OVER (their time / ours)", get(blend), get("pixman_OVER"), "goal >= 1");
     ratio("Copy vs memcpy (memcpy time / ours)", get("Copy"), get("memcpy"), "goal >= 0.83, within 1.2x");
     ratio("StretchBltBlend 2x vs pixman bilinear", get(stretch), get("pixman_bilinear_2x"), "goal >= 1");
+    const std::string turned = std::string("TurnedBlend30/") + best;
+    ratio("Turned 30 degrees vs pixman nearest", get(turned), get("pixman_turned_nearest"), "higher is better");
+    ratio("Turned 30 degrees vs unturned (unturned / turned)", get(turned), get("UnturnedBlend"), "the turn's cost");
     if (get("DrawString_40_chars") > 0) {
         std::printf("  %-44s %6.1f us\n", "DrawString, 40 Japanese characters", get("DrawString_40_chars") * 1e6);
     }
@@ -273,6 +340,11 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("StretchBltBlend2x/") + k->name).c_str(), StretchBlendWith, k);
     }
     benchmark::RegisterBenchmark("pixman_bilinear_2x", PixmanBilinear);
+    for (const blit::Kernels* k : blit::Available()) {
+        benchmark::RegisterBenchmark((std::string("TurnedBlend30/") + k->name).c_str(), TurnedBlendWith, k);
+    }
+    benchmark::RegisterBenchmark("UnturnedBlend", UnturnedBlend);
+    benchmark::RegisterBenchmark("pixman_turned_nearest", PixmanTurnedNearest);
     benchmark::RegisterBenchmark("DrawString_40_chars", DrawString40);
     benchmark::RegisterBenchmark("typical_frame", Frame);
     return RunWithRatios(argc, argv,

@@ -3,7 +3,9 @@
 
 #include "graphics/image/BlitKernels.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "graphics/image/BlitKernelsSimd.h"
 #include "graphics/image/PixelOps.h"
@@ -98,9 +100,70 @@ void PickRow(uint32_t* d, const uint32_t* set, const uint32_t* clear, const uint
 
 }  // namespace ref
 
-void SampleSplit(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n, InteriorSampler interior) {
+namespace {
+
+// Steps within this much of one pixel across, and as little down, keep to
+// consecutive pixels of one source row for 16 samples or more on average.
+constexpr int64_t kRunSlack = 4096;
+
+// How many samples, from a position whose fraction is `frac`, stay within
+// the pixel they start in when each step moves `excess` beyond whole pixels.
+int64_t RunLength(int64_t frac, int64_t excess) {
+    if (excess == 0) return INT64_MAX;
+    return excess > 0 ? (65535 - frac) / excess + 1 : frac / -excess + 1;
+}
+
+// Unsmoothed sampling in pieces: `piece(i, count, inside)` takes the ends
+// of the span, whose positions may need clamping, and, between them, the
+// samples that need none (inside). A picture moved or scaled by a hair
+// samples consecutive pixels of one source row for long runs; those go to
+// `run(i, pixels, count)` whole instead, straight from the source.
+template <typename Run, typename Piece>
+void NearestSplit(const Source& src, const SampleSpan& span, int32_t n, Run run, Piece piece) {
     int32_t first = 0, last = 0;
-    if (span.smooth) InteriorRun(src, span.u, span.v, span.du, span.dv, n, first, last);
+    InteriorRun(src, span.u, span.v, span.du, span.dv, n, first, last, 0);
+    piece(0, first, false);
+    const int64_t excess = span.du - 65536;
+    if (excess < -kRunSlack || excess > kRunSlack || span.dv < -kRunSlack || span.dv > kRunSlack) {
+        piece(first, last - first, true);
+    } else {
+        for (int32_t i = first; i < last;) {
+            const int64_t u = span.u + span.du * i, v = span.v + span.dv * i;
+            const int64_t count =
+                std::min({int64_t{last - i}, RunLength(u & 0xFFFF, excess), RunLength(v & 0xFFFF, span.dv)});
+            run(i, src.pixels + static_cast<size_t>(v >> 16) * static_cast<size_t>(src.width) + (u >> 16),
+                static_cast<int32_t>(count));
+            i += static_cast<int32_t>(count);
+        }
+    }
+    piece(last, n - last, false);
+}
+
+// The part of an inside piece that a set's unsmoothed sampler takes.
+int32_t GatheredPart(const Source& src, int32_t count, bool inside, bool present) {
+    const bool fits = src.width <= kGatherLimit && src.height <= kGatherLimit;
+    return inside && present && fits ? count / 8 * 8 : 0;
+}
+
+}  // namespace
+
+void SampleSplit(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n, InteriorSampler interior,
+                 InteriorSampler nearest) {
+    if (!span.smooth) {
+        NearestSplit(
+            src, span, n,
+            [&](int32_t i, const uint32_t* pixels, int32_t count) {
+                std::memcpy(out + i, pixels, static_cast<size_t>(count) * sizeof(uint32_t));
+            },
+            [&](int32_t i, int32_t count, bool inside) {
+                const int32_t gathered = GatheredPart(src, count, inside, nearest != nullptr);
+                if (gathered > 0) nearest(src, Advance(span, i), out + i, gathered);
+                ref::SampleRow(src, Advance(span, i + gathered), out + i + gathered, count - gathered);
+            });
+        return;
+    }
+    int32_t first = 0, last = 0;
+    InteriorRun(src, span.u, span.v, span.du, span.dv, n, first, last);
     const int32_t end = first + (last - first) / 4 * 4;
     // The ends of a row that reach the last column or row go the general way.
     ref::SampleRow(src, span, out, first);
@@ -109,10 +172,21 @@ void SampleSplit(const Source& src, const SampleSpan& span, uint32_t* out, int32
 }
 
 void SampleBlendSplit(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,
-                      uint32_t* scratch, InteriorBlender interior,
+                      uint32_t* scratch, InteriorBlender interior, InteriorBlender nearest,
                       void (*blendSkip)(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color)) {
+    if (!span.smooth) {
+        NearestSplit(
+            src, span, n, [&](int32_t i, const uint32_t* pixels, int32_t count) { blendSkip(d + i, pixels, count, color); },
+            [&](int32_t i, int32_t count, bool inside) {
+                const int32_t gathered = GatheredPart(src, count, inside, nearest != nullptr);
+                if (gathered > 0) nearest(src, Advance(span, i), d + i, gathered, color);
+                ref::SampleRow(src, Advance(span, i + gathered), scratch, count - gathered);
+                blendSkip(d + i + gathered, scratch, count - gathered, color);
+            });
+        return;
+    }
     int32_t first = 0, last = 0;
-    if (span.smooth) InteriorRun(src, span.u, span.v, span.du, span.dv, n, first, last);
+    InteriorRun(src, span.u, span.v, span.du, span.dv, n, first, last);
     const int32_t end = first + (last - first) / 8 * 8;
     ref::SampleRow(src, span, scratch, first);
     blendSkip(d, scratch, first, color);

@@ -93,16 +93,17 @@ inline SamplePos Locate(const Source& src, int64_t u, int64_t v, bool smooth) {
 }
 
 // The samples i in [first, last) of a run of n from (u, v) stepping (du,
-// dv) whose four neighbours all lie inside the source, so that each of them
-// mixes without clamping (0 <= u >> 16 <= width − 2, likewise v). The
-// positions are linear in i, so these samples form one interval; empty
-// (first == last) when there are none.
+// dv) that lie inside the source together with the `reach` pixels right of
+// and below them, so that none needs clamping: with reach 1 (bilinear) all
+// four neighbours are inside (0 <= u >> 16 <= width − 2, likewise v), with
+// reach 0 the point sample itself. The positions are linear in i, so these
+// samples form one interval; empty (first == last) when there are none.
 inline void InteriorRun(const Source& src, int64_t u, int64_t v, int64_t du, int64_t dv, int32_t n, int32_t& first,
-                        int32_t& last) {
+                        int32_t& last, int32_t reach = 1) {
     int64_t lo = 0, hi = int64_t{n} - 1;  // inclusive
     auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };  // b > 0
     auto axis = [&](int64_t p, int64_t d, int32_t size) {
-        const int64_t limit = (int64_t{size} - 1) * 65536 - 1;  // largest position whose pixel has a neighbour
+        const int64_t limit = (int64_t{size} - reach) * 65536 - 1;  // largest position that needs no clamping
         if (limit < 0) {
             hi = -1;
         } else if (d == 0) {

@@ -19,19 +19,25 @@ inline SampleSpan Advance(const SampleSpan& span, int64_t count) {
     return s;
 }
 
-// Samples the span as ref::SampleRow does, handing the part whose bilinear
-// neighbourhoods lie inside the source (InteriorRun), rounded down to a
-// multiple of four samples, to `interior`, which gets that part's span and
-// output and may assume every sample mixes without clamping.
+// Samples the span as ref::SampleRow does. Smoothed, the part whose
+// bilinear neighbourhoods lie inside the source (InteriorRun), rounded down
+// to a multiple of four samples, goes to `interior`, which gets that part's
+// span and output and may assume every sample mixes without clamping.
+// Unsmoothed, runs of consecutive pixels of one source row are copied
+// whole, and `nearest` (null: the reference) takes multiples of eight
+// samples whose positions need no clamping, in a source of at most
+// kGatherLimit pixels each way, so that every position fits 31 bits.
+inline constexpr int32_t kGatherLimit = 32768;
 using InteriorSampler = void (*)(const Source& src, const SampleSpan& span, uint32_t* out, int32_t count);
-void SampleSplit(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n, InteriorSampler interior);
+void SampleSplit(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n, InteriorSampler interior,
+                 InteriorSampler nearest);
 
-// sampleBlendRow in the same way: `interior` samples and blends a part of a
-// multiple of eight samples in one pass; the ends are sampled by the
-// reference and blended by `blendSkip`.
+// sampleBlendRow in the same way: `interior` and `nearest` sample and blend
+// a part of a multiple of eight samples in one pass; runs of one source row
+// and the ends are blended by `blendSkip`.
 using InteriorBlender = void (*)(const Source& src, const SampleSpan& span, uint32_t* d, int32_t count, uint32_t color);
 void SampleBlendSplit(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,
-                      uint32_t* scratch, InteriorBlender interior,
+                      uint32_t* scratch, InteriorBlender interior, InteriorBlender nearest,
                       void (*blendSkip)(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color));
 
 namespace ref {

@@ -49,6 +49,17 @@ PK_AVX2 inline __m256i Colour16(uint32_t color) {
     return _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(color)), _mm256_setzero_si256());
 }
 
+// Blends the eight pixels sv over d, leaving alone those where `keep` is set.
+template <bool kWhite>
+PK_AVX2 inline void BlendGroup(uint32_t* d, __m256i sv, __m256i keep, __m256i c16) {
+    const int bits = _mm256_movemask_epi8(keep);
+    if (bits == -1) return;
+    const __m256i dv = Load(d);
+    __m256i r = Blend8<kWhite>(dv, sv, c16);
+    if (bits != 0) r = _mm256_blendv_epi8(r, dv, keep);
+    Store(d, r);
+}
+
 // Blends eight pixels at a time; `pairs` leaves a pair alone only when both
 // of its pixels are transparent, otherwise each transparent pixel is left alone.
 template <bool kWhite, bool kPairs>
@@ -58,13 +69,8 @@ PK_AVX2 int32_t BlendGroups(uint32_t* d, const uint32_t* s, int32_t n, uint32_t 
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = Load(s + i);
         const __m256i t = Transparent(sv);
-        const __m256i keep = kPairs ? _mm256_and_si256(t, _mm256_shuffle_epi32(t, _MM_SHUFFLE(2, 3, 0, 1))) : t;
-        const int bits = _mm256_movemask_epi8(keep);
-        if (bits == -1) continue;
-        const __m256i dv = Load(d + i);
-        __m256i r = Blend8<kWhite>(dv, sv, c16);
-        if (bits != 0) r = _mm256_blendv_epi8(r, dv, keep);
-        Store(d + i, r);
+        BlendGroup<kWhite>(d + i, sv, kPairs ? _mm256_and_si256(t, _mm256_shuffle_epi32(t, _MM_SHUFFLE(2, 3, 0, 1))) : t,
+                           c16);
     }
     return i;
 }
@@ -165,10 +171,6 @@ PK_AVX2 void SampleInterior(const Source& src, const SampleSpan& span, uint32_t*
     }
 }
 
-void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n) {
-    SampleSplit(src, span, out, n, span.alphaOnly ? SampleInterior<true> : SampleInterior<false>);
-}
-
 // Samples eight positions at a time and blends them straight into d;
 // groups whose samples are all transparent leave d untouched.
 template <bool kWhite>
@@ -189,20 +191,68 @@ PK_AVX2 void SampleBlendInterior(const Source& src, const SampleSpan& span, uint
         pu = _mm256_add_epi64(pu, stepU);
         pv = _mm256_add_epi64(pv, stepV);
         const __m256i sv = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-        const __m256i keep = Transparent(sv);
-        const int bits = _mm256_movemask_epi8(keep);
-        if (bits == -1) continue;
-        const __m256i dv8 = Load(d + i);
-        __m256i r = Blend8<kWhite>(dv8, sv, c16);
-        if (bits != 0) r = _mm256_blendv_epi8(r, dv8, keep);
-        Store(d + i, r);
+        BlendGroup<kWhite>(d + i, sv, Transparent(sv), c16);
     }
+}
+
+// Unsmoothed positions, eight at a time in 32-bit lanes: where no position
+// needs clamping in a source of at most kGatherLimit pixels each way, every
+// position is below 2^31, so the lanes' wrapping sums give them exactly.
+PK_AVX2 inline __m256i Lanes(int64_t p, int64_t d) {
+    alignas(32) int32_t lane[8];
+    for (int32_t j = 0; j < 8; ++j) lane[j] = static_cast<int32_t>(static_cast<uint32_t>(p + d * j));
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(lane));
+}
+PK_AVX2 inline __m256i EighthStep(int64_t d) {
+    return _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(d * 8)));
+}
+
+struct NearestLanes {
+    __m256i u, v, du, dv, width;
+};
+
+PK_AVX2 inline NearestLanes StartLanes(const Source& src, const SampleSpan& span) {
+    return {Lanes(span.u, span.du), Lanes(span.v, span.dv), EighthStep(span.du), EighthStep(span.dv),
+            _mm256_set1_epi32(src.width)};
+}
+
+// The eight pixels under the lanes' positions, which then move on.
+PK_AVX2 inline __m256i Gather8(const uint32_t* pixels, NearestLanes& l) {
+    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(l.v, 16), l.width), _mm256_srli_epi32(l.u, 16));
+    l.u = _mm256_add_epi32(l.u, l.du);
+    l.v = _mm256_add_epi32(l.v, l.dv);
+    alignas(32) int32_t idx[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
+    const __m128i lo = _mm_setr_epi32(static_cast<int>(pixels[idx[0]]), static_cast<int>(pixels[idx[1]]), static_cast<int>(pixels[idx[2]]), static_cast<int>(pixels[idx[3]]));
+    const __m128i hi = _mm_setr_epi32(static_cast<int>(pixels[idx[4]]), static_cast<int>(pixels[idx[5]]), static_cast<int>(pixels[idx[6]]), static_cast<int>(pixels[idx[7]]));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+PK_AVX2 void NearestInterior(const Source& src, const SampleSpan& span, uint32_t* out, int32_t count) {
+    NearestLanes l = StartLanes(src, span);
+    for (int32_t i = 0; i < count; i += 8) Store(out + i, Gather8(src.pixels, l));
+}
+
+template <bool kWhite>
+PK_AVX2 void NearestBlendInterior(const Source& src, const SampleSpan& span, uint32_t* d, int32_t count,
+                                  uint32_t color) {
+    NearestLanes l = StartLanes(src, span);
+    const __m256i c16 = Colour16(color);
+    for (int32_t i = 0; i < count; i += 8) {
+        const __m256i sv = Gather8(src.pixels, l);
+        BlendGroup<kWhite>(d + i, sv, Transparent(sv), c16);
+    }
+}
+
+void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n) {
+    SampleSplit(src, span, out, n, span.alphaOnly ? SampleInterior<true> : SampleInterior<false>, NearestInterior);
 }
 
 void SampleBlendRow(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,
                     uint32_t* scratch) {
-    SampleBlendSplit(src, span, d, n, color, scratch,
-                     color == 0xFFFFFFFFu ? SampleBlendInterior<true> : SampleBlendInterior<false>, BlendSkipRow);
+    const bool white = color == 0xFFFFFFFFu;
+    SampleBlendSplit(src, span, d, n, color, scratch, white ? SampleBlendInterior<true> : SampleBlendInterior<false>,
+                     white ? NearestBlendInterior<true> : NearestBlendInterior<false>, BlendSkipRow);
 }
 
 // --- Transitions: the SSE2 set's arithmetic on eight pixels -----------------------

@@ -149,7 +149,7 @@ void SampleInterior(const Source& src, const SampleSpan& span, uint32_t* out, in
 }
 
 void SampleRow(const Source& src, const SampleSpan& span, uint32_t* out, int32_t n) {
-    SampleSplit(src, span, out, n, SampleInterior);
+    SampleSplit(src, span, out, n, SampleInterior, nullptr);
 }
 
 void SampleBlendRow(const Source& src, const SampleSpan& span, uint32_t* d, int32_t n, uint32_t color,

@@ -190,6 +190,11 @@ TEST(Kernels, SamplersMatchTheReference) {
         {0, 0, 32768, 16384},          {-70000, 5 << 16, 40000, 0},      {35 << 16, 35 << 16, -30000, -20000},
         {3 << 16, 0, 0, 65536 * 2},    {100, 200, 65535, 1},             {10 << 16, -(1 << 20), 7000, 90000},
         {int64_t{1} << 40, 0, -(int64_t{1} << 30), 12345},
+        // Nearly one pixel across and little down: runs of one source row, breaking at either step.
+        {(5 << 16) + 1000, (3 << 16) + 60000, 65536 + 300, -200}, {0x8000, 10 << 16, 65536, 0},
+        {2 << 16, (30 << 16) + 0xFFFF, 65536 - 3000, -3000},      {-(3 << 16), 4 << 16, 65536 + 4096, 4096},
+        // Turned: the unsmoothed positions go eight at a time.
+        {(20 << 16) + 7, 100, 46341, 46341},                       {34 << 16, 2 << 16, -(65536 - 500), 150},
     };
     std::vector<uint32_t> a(45), b(45);
     for (const blit::Kernels* k : blit::Available()) {
