@@ -2,12 +2,13 @@
 // while the action plays and out after it stops, and BltRaster, the blend
 // that draws each destination pixel at most once per frame.
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "base/Trace.h"
+#include "graphics/image/BlitKernels.h"
 #include "graphics/image/DIBImage.h"
-#include "graphics/image/PixelOps.h"
 #include "graphics/image/SpanStep.h"
 #include "graphics/scene/Truncate.h"
 #include "scene/DIBSnrAction.h"
@@ -185,28 +186,61 @@ void CDIBSnrAction::DrawRaster(const SnrActionDrawRequest& request) {
     }
 }
 
+namespace {
+
+// One row of BltRaster: the n destination pixels from (x, y) on, whose
+// source positions start at (u, v) and step (du, dv). Samples inside the
+// picture are blended where the mask is still clear and show (alpha not 0),
+// and marked in the mask; the rest of the row is left alone.
+void BlendRasterRow(const CDIBImage& pic, CDIBImage& dst, uint8_t* mask, int32_t x, int32_t y, int32_t n,
+                    DIBSpanStep p, uint32_t color) {
+    const blit::Source src{pic.GetPixels(), pic.GetWidth(), pic.GetHeight()};
+    int32_t first = 0, last = 0;
+    blit::InteriorRun(src, p.u, p.v, p.du, p.dv, n, first, last, 0);
+    const blit::Kernels& k = blit::Active();
+    uint32_t samples[1024];
+    for (int32_t at = first; at < last;) {
+        const int32_t count = std::min<int32_t>(last - at, 1024);
+        k.sampleRow(src, {p.u + p.du * at, p.v + p.dv * at, p.du, p.dv, false, false}, samples, count);
+        uint32_t* d = &dst.At(x + at, y);
+        uint8_t* m = mask + x + at;
+        for (int32_t i = 0; i < count;) {
+            while (i < count && m[i] != 0) ++i;
+            const int32_t clear = i;
+            while (i < count && m[i] == 0) {
+                m[i] = (samples[i] >> 24) != 0 ? 1 : 0;
+                ++i;
+            }
+            k.blendSkipRow(d + clear, samples + clear, i - clear, color);
+        }
+        at += count;
+    }
+}
+
+}  // namespace
+
 void CDIBSnrAction::BltRaster(const SnrActionDrawRequest& request, const DIBVERTEX& record) {
     CDIBImage* pic = request.picture;
     CDIBImage* dst = request.dst;
     if (!pic || !dst || mMask.empty()) return;
     const int32_t dw = std::min(dst->GetWidth(), mMaskWidth), dh = std::min(dst->GetHeight(), mMaskHeight);
-    const int32_t pw = pic->GetWidth(), ph = pic->GetHeight();
     const uint32_t color = record.color;
-    // One pixel: blended where the sample shows and the mask is still clear.
-    const auto put = [&](int32_t x, int32_t y, int32_t sx, int32_t sy) {
-        if (x < 0 || y < 0 || x >= dw || y >= dh || sx < 0 || sy < 0 || sx >= pw || sy >= ph) return;
-        uint8_t& m = mMask[static_cast<size_t>(y) * static_cast<size_t>(mMaskWidth) + static_cast<size_t>(x)];
-        const uint32_t s = pic->At(sx, sy);
-        if (m != 0 || (s >> 24) == 0) return;
-        uint32_t& d = dst->At(x, y);
-        d = pixel::Blend(d, s, color);
-        m = 1;
+    // Columns x0..x1 of row y, clipped to the destination and the mask.
+    const auto row = [&](int32_t y, int32_t x0, int32_t x1, DIBSpanStep p) {
+        if (y < 0 || y >= dh) return;
+        const int32_t from = std::max(x0, 0), to = std::min(x1, dw - 1);
+        if (from > to) return;
+        p.u += p.du * (from - x0);
+        p.v += p.dv * (from - x0);
+        BlendRasterRow(*pic, *dst, &mMask[static_cast<size_t>(y) * static_cast<size_t>(mMaskWidth)], from, y,
+                       to - from + 1, p, color);
     };
     if (CDIBImage::IsUnscaled(record)) {
         const int32_t w = record.src[1].sx - record.src[0].sx, h = record.src[3].sy - record.src[0].sy;
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                put(record.dst[0].x + x, record.dst[0].y + y, record.src[0].sx + x, record.src[0].sy + y);
+        for (int32_t y = 0; y < h; ++y) {
+            const DIBSpanStep p{int64_t{record.src[0].sx} * 65536, int64_t{record.src[0].sy + y} * 65536, 65536, 0};
+            row(record.dst[0].y + y, record.dst[0].x, record.dst[0].x + w - 1, p);
+        }
         return;
     }
     int32_t top = 0, bottom = 0;
@@ -223,8 +257,6 @@ void CDIBSnrAction::BltRaster(const SnrActionDrawRequest& request, const DIBVERT
         first = false;
         const int32_t x0 = std::max(e.minX, 0), x1 = std::min(e.maxX - 1, dst->GetWidth() - 1);
         if (x0 > x1) continue;
-        DIBSpanStep p = DIBSpanStep::At(e, x0, true);
-        for (int32_t x = x0; x <= x1; ++x, p.u += p.du, p.v += p.dv)
-            put(x, y, static_cast<int32_t>(p.u >> 16), static_cast<int32_t>(p.v >> 16));
+        row(y, x0, x1, DIBSpanStep::At(e, x0, true));
     }
 }

@@ -101,6 +101,16 @@ inline SamplePos Locate(const Source& src, int64_t u, int64_t v, bool smooth) {
 inline void InteriorRun(const Source& src, int64_t u, int64_t v, int64_t du, int64_t dv, int32_t n, int32_t& first,
                         int32_t& last, int32_t reach = 1) {
     int64_t lo = 0, hi = int64_t{n} - 1;  // inclusive
+    // Most spans lie inside whole: both ends inside settle it without dividing.
+    const auto inside = [&](int64_t p, int64_t d, int32_t size) {
+        const int64_t end = p + d * hi, limit = (int64_t{size} - reach) * 65536 - 1;
+        return std::min(p, end) >= 0 && std::max(p, end) <= limit;
+    };
+    if (n > 0 && inside(u, du, src.width) && inside(v, dv, src.height)) {
+        first = 0;
+        last = n;
+        return;
+    }
     auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };  // b > 0
     auto axis = [&](int64_t p, int64_t d, int32_t size) {
         const int64_t limit = (int64_t{size} - reach) * 65536 - 1;  // largest position that needs no clamping

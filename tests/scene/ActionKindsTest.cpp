@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "graphics/image/DIBImage.h"
+#include "graphics/image/PixelOps.h"
+#include "graphics/image/SpanStep.h"
 #include "scene/DIBCamera.h"
 #include "scene/DIBSnrAction.h"
 #include "tests/support/SceneGame.h"
@@ -251,6 +254,82 @@ TEST_F(ActionKinds, RasterBlendsEachPixelOnceEvenAtSeams) {
         EXPECT_TRUE(reds.count(0) == 0 || reds.size() == 2);
     }
     game.Cache()->Free(white);
+}
+
+// BltRaster draws a row at a time; the plain form blends one pixel at a
+// time: a pixel inside the page and the mask, whose sample lies inside the
+// picture and shows, is blended when the mask is clear there, and marked.
+void RasterPixelAtATime(CDIBImage& pic, CDIBImage& dst, std::vector<uint8_t>& mask, const DIBVERTEX& r) {
+    const auto put = [&](int32_t x, int32_t y, int64_t sx, int64_t sy) {
+        if (x < 0 || y < 0 || x >= 800 || y >= 600 || sx < 0 || sy < 0 || sx >= pic.GetWidth() || sy >= pic.GetHeight())
+            return;
+        uint8_t& m = mask[static_cast<size_t>(y) * 800 + static_cast<size_t>(x)];
+        const uint32_t s = pic.GetPixels()[sy * pic.GetWidth() + sx];
+        if (m != 0 || (s >> 24) == 0) return;
+        dst.At(x, y) = pixel::Blend(dst.At(x, y), s, r.color);
+        m = 1;
+    };
+    if (CDIBImage::IsUnscaled(r)) {
+        for (int32_t y = 0; y < r.src[3].sy - r.src[0].sy; ++y)
+            for (int32_t x = 0; x < r.src[1].sx - r.src[0].sx; ++x)
+                put(r.dst[0].x + x, r.dst[0].y + y, r.src[0].sx + x, r.src[0].sy + y);
+        return;
+    }
+    int32_t top = 0, bottom = 0;
+    const DIBEdge* table = pic.ScanConvert(&dst, r, false, top, bottom);
+    if (!table) return;
+    for (int32_t y = top; y <= bottom; ++y) {
+        const DIBEdge& e = table[y];
+        if (e.minX > e.maxX) continue;
+        if (y != top && (y + 1 > bottom || table[y + 1].minX > table[y + 1].maxX || table[y + 1].maxX < 0)) break;
+        DIBSpanStep p = DIBSpanStep::At(e, std::max(e.minX, 0), true);
+        for (int32_t x = std::max(e.minX, 0); x <= std::min(e.maxX - 1, 799); ++x, p.u += p.du, p.v += p.dv)
+            put(x, y, p.u >> 16, p.v >> 16);
+    }
+}
+
+TEST_F(ActionKinds, RasterRowsBlendAsPixelAtATime) {
+    // Every pixel its own colour, with transparent and half-clear stripes.
+    game.Picture("GRID", 120, 90, [](int32_t x, int32_t y) {
+        const uint32_t a = x % 17 == 3 ? 0 : y % 11 == 5 ? 0x80 : 0xFF;
+        return a << 24 | static_cast<uint32_t>(x * 2) << 16 | static_cast<uint32_t>(y * 2) << 8 | static_cast<uint32_t>(x ^ y);
+    });
+    CDIBSprite* pic = game.Cache()->Read("GRID");
+    ASSERT_NE(pic, nullptr);
+    const auto cell = [](std::array<int16_t, 8> d, std::array<int16_t, 8> s) {
+        DIBVERTEX r;
+        for (int i = 0; i < 4; ++i) {
+            r.dst[i] = {d[2 * i], d[2 * i + 1], 0};
+            r.src[i] = {s[2 * i], s[2 * i + 1]};
+        }
+        r.color = 0x90C0FFA0u;
+        return r;
+    };
+    // Unscaled, stretched, squeezed, turned, overlapping the others, across
+    // every edge of the page, and sampling outside the picture.
+    const DIBVERTEX cells[] = {
+        cell({10, 10, 130, 10, 130, 100, 10, 100}, {0, 0, 120, 0, 120, 90, 0, 90}),
+        cell({100, 50, 400, 50, 400, 300, 100, 300}, {0, 0, 119, 0, 119, 89, 0, 89}),
+        cell({300, 200, 340, 200, 340, 230, 300, 230}, {5, 5, 110, 5, 110, 80, 5, 80}),
+        cell({500, 100, 620, 160, 560, 280, 440, 220}, {0, 0, 119, 0, 119, 89, 0, 89}),
+        cell({-40, 520, 90, 510, 100, 640, -30, 650}, {-10, -5, 130, -5, 130, 95, -10, 95}),
+        cell({740, -20, 830, -20, 830, 70, 740, 70}, {0, 0, 119, 0, 119, 89, 0, 89}),
+        cell({700, 300, 820, 300, 820, 390, 700, 390}, {0, 0, 120, 0, 120, 90, 0, 90}),
+    };
+    CDIBSnrAction a;
+    ASSERT_TRUE(a.Setup(Raster(0, 0, 700, 12, 0)));
+    CDIBImage expected;
+    ASSERT_TRUE(expected.Create(800, 600));
+    page.FillFull(0xFF203040u);
+    expected.FillFull(0xFF203040u);
+    std::vector<uint8_t> mask(800 * 600, 0);
+    for (const DIBVERTEX& r : cells) {
+        a.BltRaster(Request(pic, r.color, 1), r);
+        RasterPixelAtATime(*pic, expected, mask, r);
+    }
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 800; ++x) ASSERT_EQ(page.At(x, y), expected.At(x, y)) << x << "," << y;
+    game.Cache()->Free(pic);
 }
 
 TEST_F(ActionKinds, RainWithoutWindHasNoDriftOrSlantAndBillboardHasNoSlant) {
