@@ -198,45 +198,39 @@ void UnturnedBlend(benchmark::State& state) {
     SetBytes(state, kW / 2 * kH / 2);
 }
 
-void PixmanTurnedNearest(benchmark::State& state) {
+// pixman: the small picture OVER the page through the page-to-picture
+// transform `t` with `filter`, into the page's box (x, y, w, h).
+void PixmanSmallThrough(benchmark::State& state, const pixman_transform_t& t, pixman_filter_t filter, int x, int y,
+                        int w, int h, int64_t pixels) {
     Content& c = Data();
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW / 2, kH / 2, c.smallPremul.data(), kW * 2);
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, c.back->GetPixels(), kW * 4);
-    // Page to picture: back from the page's centre, turned back, then to the picture's corner.
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, filter, nullptr, 0);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, x, y, 0, 0, x, y, w, h);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    SetBytes(state, pixels);
+}
+
+void PixmanTurnedNearest(benchmark::State& state) {
+    // Back from the page's centre, turned back, then to the picture's corner.
     pixman_transform_t t;
     pixman_transform_init_translate(&t, pixman_double_to_fixed(-kW / 2.0), pixman_double_to_fixed(-kH / 2.0));
     pixman_transform_rotate(&t, nullptr, pixman_double_to_fixed(std::cos(kTurn)), pixman_double_to_fixed(-std::sin(kTurn)));
     pixman_transform_translate(&t, nullptr, pixman_double_to_fixed(kW / 4.0), pixman_double_to_fixed(kH / 4.0));
-    pixman_image_set_transform(src, &t);
-    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
-    pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
     // The turned picture's bounding box.
     const int bw = 510, bh = 460;
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, kW / 2 - bw / 2, kH / 2 - bh / 2, 0, 0,
-                                 kW / 2 - bw / 2, kH / 2 - bh / 2, bw, bh);
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
-    SetBytes(state, kW / 2 * kH / 2);
+    PixmanSmallThrough(state, t, PIXMAN_FILTER_NEAREST, kW / 2 - bw / 2, kH / 2 - bh / 2, bw, bh, kW / 2 * kH / 2);
 }
 
 void PixmanBilinear(benchmark::State& state) {
-    Content& c = Data();
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW / 2, kH / 2, c.smallPremul.data(), kW * 2);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, c.back->GetPixels(), kW * 4);
     pixman_transform_t t;
     pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
-    pixman_image_set_transform(src, &t);
-    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
-    SetBytes(state, kW * kH);
+    PixmanSmallThrough(state, t, PIXMAN_FILTER_BILINEAR, 0, 0, kW, kH, kW * kH);
 }
 
 // --- Text --------------------------------------------------------------------------
