@@ -68,6 +68,57 @@ print(n)
 PY
 }
 
+# Where the game's 800 x 600 picture (raw RGB) lies in a grab at scale 2, and
+# how sharp it is there: prints "found X,Y PERMILLE LIT", PERMILLE being the
+# share of game pixels shown as a 2 x 2 block of their own colour (nearest at
+# a whole scale), or "missing - 0 0" when no place matches (a blurred picture
+# matches nowhere).
+sharp() {  # sharp GRAB GRAB_W GRAB_H PICTURE
+  python3 - "$@" <<'PY'
+import sys
+grab = open(sys.argv[1], 'rb').read()
+gw, gh = int(sys.argv[2]), int(sys.argv[3])
+try:
+    pic = open(sys.argv[4], 'rb').read()
+except OSError:
+    pic = b''
+PW, PH, S, TOL = 800, 600, 2, 12
+if len(pic) < PW * PH * 3 or len(grab) < gw * gh * 3:
+    print("missing - 0 0")
+    sys.exit(0)
+def g(x, y):
+    i = (y * gw + x) * 3
+    return grab[i], grab[i + 1], grab[i + 2]
+def p(x, y):
+    i = (y * PW + x) * 3
+    return pic[i], pic[i + 1], pic[i + 2]
+def near(a, b):
+    return abs(a[0] - b[0]) <= TOL and abs(a[1] - b[1]) <= TOL and abs(a[2] - b[2]) <= TOL
+samples = [(x, y) for y in range(7, PH, 37) for x in range(5, PW, 41)]
+samples.sort(key=lambda q: -sum(p(*q)))  # bright ones rule places out fastest
+def misses(ox, oy):
+    n = 0
+    for (x, y) in samples:
+        if not near(g(ox + S * x, oy + S * y), p(x, y)):
+            n += 1
+            if n > 3:
+                break
+    return n
+at = next(((ox, oy) for oy in range(gh - PH * S + 1) for ox in range(gw - PW * S + 1) if misses(ox, oy) <= 3), None)
+if at is None:
+    print("missing - 0 0")
+    sys.exit(0)
+ox, oy = at
+blocks = lit = 0
+for y in range(PH):
+    for x in range(PW):
+        want = p(x, y)
+        lit += sum(want) > 48
+        blocks += all(near(g(ox + S * x + dx, oy + S * y + dy), want) for dy in (0, 1) for dx in (0, 1))
+print("found %d,%d %d %d" % (ox, oy, blocks * 1000 // (PW * PH), lit))
+PY
+}
+
 # 1. --zoom 2 on a 2560 x 1440 screen: a 1600 x 1200 window; a right click
 #    through the 2x mapping hides the message window.
 start_x 2560 1440
@@ -122,27 +173,44 @@ g=$(geometry); [ "$g" = 800x600 ]; check "F11 twice" $? "$g"
 stop_x
 
 # 4. Wayland: Weston's X11 backend inside Xvfb, the engine on SDL's Wayland driver.
+#    Weston's --width/--height are in its own units, so its X window is
+#    2000 x 1500 at both scales and lies whole on the 2200 x 1700 screen.
 if command -v weston >/dev/null 2>&1; then
   for scale in 1 2; do
-    Xvfb :$D -screen 0 2000x1400x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
+    Xvfb :$D -screen 0 2200x1700x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
     sleep 1
     export XDG_RUNTIME_DIR="$tmp/run$scale"; mkdir -p "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
-    DISPLAY=:$D weston --backend=x11-backend.so --socket=pk-wl --width=1800 --height=1300 --scale=$scale \
-      >"$tmp/weston.log" 2>&1 & wmpid=$!
+    DISPLAY=:$D weston --backend=x11-backend.so --socket=pk-wl --width=$((2000 / scale)) --height=$((1500 / scale)) \
+      --scale=$scale >"$tmp/weston.log" 2>&1 & wmpid=$!
     sleep 3
     # Scale 1: full screen and back by F11 is not reachable here, so the run starts in full screen;
-    # scale 2: a 1x window whose drawable has twice the pixels, shown sharp.
+    # scale 2: a 1x window whose drawable has twice the pixels, shown sharp. The game saves its
+    # own picture at frame 150 (the title, which stands still), and Weston's window is grabbed
+    # right after, while the game still runs.
     form=--fullscreen; [ $scale = 2 ] && form=--window
     WAYLAND_DISPLAY=pk-wl SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy PK_REPORT_RENDERER=1 \
-      timeout 240 "$pelkora" --user-dir "$tmp/wl$scale" --frames 150 $form "$game" >"$tmp/wl.log" 2>&1 &
+      timeout 300 "$pelkora" --user-dir "$tmp/wl$scale" --frames 190 --shot "150:$tmp/wl-shot-$scale.png" $form \
+      "$game" >"$tmp/wl.log" 2>&1 &
     wlpid=$!
-    sleep 15
-    W=2000; H=1400; grab "$tmp/wayland-$scale"
+    n=0; while [ ! -e "$tmp/wl-shot-$scale.png" ] && [ $n -lt 2400 ] && kill -0 $wlpid 2>/dev/null; do sleep 0.1; n=$((n + 1)); done
+    # Weston's own output window, wherever it lies.
+    # (its WM_CLASS is "weston-1", "Weston Compositor"; xdotool's --name does not find it)
+    unset X Y WIDTH HEIGHT
+    eval "$(DISPLAY=:$D xdotool search --classname '^weston' getwindowgeometry --shell 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    W=${WIDTH:-2000}; H=${HEIGHT:-1500}
+    sleep 0.3
+    ffmpeg -loglevel error -f x11grab -draw_mouse 0 -video_size "${W}x${H}" -i ":$D+${X:-0},${Y:-0}" -frames:v 1 \
+      -y "$tmp/wayland-$scale.png"
+    ffmpeg -loglevel error -i "$tmp/wayland-$scale.png" -f rawvideo -pix_fmt rgb24 -y "$tmp/wayland-$scale.raw"
     wait $wlpid; rc=$?
     grep -q "video driver wayland" "$tmp/wl.log"; wl=$?
     [ $rc = 0 ] && [ $wl = 0 ]; check "wayland scale $scale runs and exits 0" $? "exit $rc; $(grep pelkora: "$tmp/wl.log" | tr '\n' ' ')"
     if [ $scale = 2 ]; then
       grep -q "window 800x600, drawable 1600x1200" "$tmp/wl.log"; check "wayland scale 2 drawable" $? "$(grep window "$tmp/wl.log")"
+      ffmpeg -loglevel error -i "$tmp/wl-shot-2.png" -f rawvideo -pix_fmt rgb24 -y "$tmp/wl-shot-2.raw" 2>/dev/null
+      set -- $(sharp "$tmp/wayland-2.raw" "$W" "$H" "$tmp/wl-shot-2.raw")
+      [ "$1" = found ] && [ "$3" -ge 990 ] && [ "$4" -gt 100000 ]
+      check "wayland scale 2 sharp" $? "game picture at $2 in Weston's ${W}x${H} window; $3 per mille of game pixels are 2x2 blocks of their colour; $4 lit"
     fi
     stop_x
   done
