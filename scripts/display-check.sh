@@ -138,7 +138,8 @@ newest_shot() {
 # 1. --zoom 2 on a 2560 x 1440 screen: a 1600 x 1200 window; a right click
 #    through the 2x mapping hides the message window.
 start_x 2560 1440
-start_game --zoom 2 --window
+# The demo opens at its title; its story (message window, the game's cursors) starts in START.
+start_game --zoom 2 --window --scenario START
 g=$(geometry); [ "$g" = 1600x1200 ]; check "zoom 2 window" $? "$g"
 sleep 4
 eval "$(DISPLAY=:$D xdotool getwindowgeometry --shell "$win")"
@@ -154,7 +155,7 @@ stop_x
 
 # 2. Full screen on 1920 x 1080: 240-pixel bars; with --integer-scale 800 x 600 centred.
 start_x 1920 1080
-start_game --fullscreen
+start_game --fullscreen --scenario START
 DISPLAY=:$D xdotool mousemove 960 540
 sleep 1
 grab "$tmp/full"
