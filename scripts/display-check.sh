@@ -68,10 +68,78 @@ print(n)
 PY
 }
 
+# Where the game's 800 x 600 picture (raw RGB) lies in a grab at scale 2, and
+# how it is shown there: prints "found X,Y UNIFORM SAME LIT", UNIFORM the
+# share (per mille) of game pixels shown as a 2 x 2 block of one colour (what
+# nearest scaling at a whole scale gives; a linear filter blurs every edge),
+# SAME the share equal to the game's own pixel, LIT the lit game pixels; or
+# "missing - 0 0 0" when the picture lies nowhere.
+sharp() {  # sharp GRAB GRAB_W GRAB_H PICTURE
+  python3 - "$@" <<'PY'
+import random, sys
+grab = open(sys.argv[1], 'rb').read()
+gw, gh = int(sys.argv[2]), int(sys.argv[3])
+try:
+    pic = open(sys.argv[4], 'rb').read()
+except OSError:
+    pic = b''
+PW, PH, S, TOL = 800, 600, 2, 12
+if len(pic) < PW * PH * 3 or len(grab) < gw * gh * 3 or gw < PW * S or gh < PH * S:
+    print("missing - 0 0 0")
+    sys.exit(0)
+def g(x, y):
+    i = (y * gw + x) * 3
+    return grab[i], grab[i + 1], grab[i + 2]
+def p(x, y):
+    i = (y * PW + x) * 3
+    return pic[i], pic[i + 1], pic[i + 2]
+def near(a, b):
+    return abs(a[0] - b[0]) <= TOL and abs(a[1] - b[1]) <= TOL and abs(a[2] - b[2]) <= TOL
+# Samples on the picture's edges (a flat sky fits a shifted place too), in
+# random order, so that a part of the picture that moved since the game saved
+# it cannot hide the place.
+def edge(x, y):
+    a, b, c = p(x, y), p(x + 1, y), p(x, y + 1)
+    return max(max(abs(a[i] - b[i]), abs(a[i] - c[i])) for i in range(3)) > 48
+samples = [(x, y) for y in range(0, PH - 1, 3) for x in range(0, PW - 1, 3) if edge(x, y)]
+if len(samples) < 50:
+    samples = [(x, y) for y in range(7, PH, 30) for x in range(5, PW, 40)]
+random.Random(1).shuffle(samples)
+samples = samples[:300]
+limit = len(samples) // 5
+def fits(ox, oy):
+    n = 0
+    for k, (x, y) in enumerate(samples):
+        if not near(g(ox + S * x, oy + S * y), p(x, y)):
+            n += 1
+            if n > limit or (k < 12 and n >= 10):
+                return False
+    return True
+at = next(((ox, oy) for oy in range(gh - PH * S + 1) for ox in range(gw - PW * S + 1) if fits(ox, oy)), None)
+if at is None:
+    print("missing - 0 0 0")
+    sys.exit(0)
+ox, oy = at
+uniform = same = lit = 0
+for y in range(PH):
+    for x in range(PW):
+        block = [g(ox + S * x + dx, oy + S * y + dy) for dy in (0, 1) for dx in (0, 1)]
+        uniform += all(near(b, block[0]) for b in block)
+        same += near(block[0], p(x, y))
+        lit += sum(block[0]) > 48
+n = PW * PH
+print("found %d,%d %d %d %d" % (ox, oy, uniform * 1000 // n, same * 1000 // n, lit))
+PY
+}
+# The number of the newest picture the game saved as PREFIX-#.png (0 for none).
+newest_shot() {
+  ls "$tmp"/"$1"-*.png 2>/dev/null | sed -n "s|.*/$1-0*\([0-9][0-9]*\)\.png\$|\1|p" | sort -n | tail -1 | grep . || echo 0
+}
 # 1. --zoom 2 on a 2560 x 1440 screen: a 1600 x 1200 window; a right click
 #    through the 2x mapping hides the message window.
 start_x 2560 1440
-start_game --zoom 2 --window
+# The demo opens at its title; its story (message window, the game's cursors) starts in START.
+start_game --zoom 2 --window --scenario START
 g=$(geometry); [ "$g" = 1600x1200 ]; check "zoom 2 window" $? "$g"
 sleep 4
 eval "$(DISPLAY=:$D xdotool getwindowgeometry --shell "$win")"
@@ -87,7 +155,7 @@ stop_x
 
 # 2. Full screen on 1920 x 1080: 240-pixel bars; with --integer-scale 800 x 600 centred.
 start_x 1920 1080
-start_game --fullscreen
+start_game --fullscreen --scenario START
 DISPLAY=:$D xdotool mousemove 960 540
 sleep 1
 grab "$tmp/full"
@@ -122,27 +190,56 @@ g=$(geometry); [ "$g" = 800x600 ]; check "F11 twice" $? "$g"
 stop_x
 
 # 4. Wayland: Weston's X11 backend inside Xvfb, the engine on SDL's Wayland driver.
+#    Weston's --width/--height are in its own units, so its X window is
+#    2000 x 1500 at both scales and lies whole on the 2200 x 1700 screen.
 if command -v weston >/dev/null 2>&1; then
   for scale in 1 2; do
-    Xvfb :$D -screen 0 2000x1400x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
+    Xvfb :$D -screen 0 2200x1700x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
     sleep 1
     export XDG_RUNTIME_DIR="$tmp/run$scale"; mkdir -p "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
-    DISPLAY=:$D weston --backend=x11-backend.so --socket=pk-wl --width=1800 --height=1300 --scale=$scale \
-      >"$tmp/weston.log" 2>&1 & wmpid=$!
+    DISPLAY=:$D weston --backend=x11-backend.so --socket=pk-wl --width=$((2000 / scale)) --height=$((1500 / scale)) \
+      --scale=$scale >"$tmp/weston.log" 2>&1 & wmpid=$!
     sleep 3
     # Scale 1: full screen and back by F11 is not reachable here, so the run starts in full screen;
-    # scale 2: a 1x window whose drawable has twice the pixels, shown sharp.
+    # scale 2: a 1x window whose drawable has twice the pixels, shown sharp. The game saves its own
+    # picture after every frame from 200 on (the title has come to rest by then), and Weston's
+    # window is grabbed while it runs and compared with the pictures of the frames around the grab.
     form=--fullscreen; [ $scale = 2 ] && form=--window
     WAYLAND_DISPLAY=pk-wl SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy PK_REPORT_RENDERER=1 \
-      timeout 240 "$pelkora" --user-dir "$tmp/wl$scale" --frames 150 $form "$game" >"$tmp/wl.log" 2>&1 &
+      timeout 300 "$pelkora" --user-dir "$tmp/wl$scale" --frames 265 --shot "200-260:$tmp/wl$scale-#.png" $form \
+      "$game" >"$tmp/wl.log" 2>&1 &
     wlpid=$!
-    sleep 15
-    W=2000; H=1400; grab "$tmp/wayland-$scale"
+    n=0; while [ "$(newest_shot wl$scale)" -lt 230 ] && [ $n -lt 2400 ] && kill -0 $wlpid 2>/dev/null; do
+      sleep 0.1; n=$((n + 1))
+    done
+    # Weston's own output window, wherever it lies (its WM_CLASS is "weston-1",
+    # "Weston Compositor"; xdotool's --name does not find it).
+    unset X Y WIDTH HEIGHT
+    eval "$(DISPLAY=:$D xdotool search --classname '^weston' getwindowgeometry --shell 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    W=${WIDTH:-2000}; H=${HEIGHT:-1500}
+    first=$(newest_shot wl$scale)
+    ffmpeg -loglevel error -f x11grab -draw_mouse 0 -video_size "${W}x${H}" -i ":$D+${X:-0},${Y:-0}" -frames:v 1 \
+      -y "$tmp/wayland-$scale.png"
+    last=$(newest_shot wl$scale)
+    ffmpeg -loglevel error -i "$tmp/wayland-$scale.png" -f rawvideo -pix_fmt rgb24 -y "$tmp/wayland-$scale.raw"
     wait $wlpid; rc=$?
     grep -q "video driver wayland" "$tmp/wl.log"; wl=$?
     [ $rc = 0 ] && [ $wl = 0 ]; check "wayland scale $scale runs and exits 0" $? "exit $rc; $(grep pelkora: "$tmp/wl.log" | tr '\n' ' ')"
     if [ $scale = 2 ]; then
       grep -q "window 800x600, drawable 1600x1200" "$tmp/wl.log"; check "wayland scale 2 drawable" $? "$(grep window "$tmp/wl.log")"
+      result="missing - 0 0 0"; f=$((first - 1))
+      while [ $f -le $((last + 1)) ] && [ "${result%% *}" = missing ]; do
+        shot=$(ls "$tmp"/wl2-*.png 2>/dev/null | grep -E "wl2-0*$f\.png\$" | head -1)
+        if [ -n "$shot" ]; then
+          ffmpeg -loglevel error -i "$shot" -f rawvideo -pix_fmt rgb24 -y "$tmp/wl-shot.raw"
+          result="$(sharp "$tmp/wayland-2.raw" "$W" "$H" "$tmp/wl-shot.raw") frame $f"
+        fi
+        f=$((f + 1))
+      done
+      set -- $result
+      [ "$1" = found ] && [ "$3" -ge 990 ] && [ "$4" -ge 990 ] && [ "$5" -gt 100000 ]
+      check "wayland scale 2 sharp" $? "game picture (frame $7) at $2 in Weston's ${W}x${H} window; per mille of its pixels shown as uniform 2x2 blocks $3, equal to the game's own $4; $5 lit"
+      rm -f "$tmp"/wl2-*.png "$tmp"/wl1-*.png
     fi
     stop_x
   done

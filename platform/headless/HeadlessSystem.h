@@ -121,6 +121,10 @@ public:
         uploads = mWindowUpdates;
         presents = mWindowUpdates;
     }
+    void GetPresentTimes(int64_t& uploadNs, int64_t& showNs) const override {
+        uploadNs = 0;
+        showNs = 0;
+    }
     bool CaptureWindow(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override;
 
     bool PollEvent(Event& event) override;

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -239,11 +240,13 @@ public:
                  int32_t count) override {
         if (!mWindow) return;
         // Nothing changed: no upload and no present, so a still scene costs nothing.
+        const int64_t start = Now();
         Rect c;
         if (!mImage.Present(pixels, width, height, pitchBytes, rects, count, c)) return;
         const SDL_Rect area{c.left, c.top, c.right - c.left, c.bottom - c.top};
         SDL_UpdateTexture(mTexture, &area, mImage.Row(c.top) + c.left, mImage.Width() * 4);
         ++mUploads;
+        mUploadNs += Now() - start;
         Repaint();
     }
 
@@ -260,6 +263,7 @@ public:
             mNearest = nearest;
             mScaleModeSet = true;
         }
+        const int64_t start = Now();
         SDL_RenderSetViewport(mRenderer, nullptr);
         SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
         SDL_RenderClear(mRenderer);
@@ -267,6 +271,7 @@ public:
         SDL_RenderCopy(mRenderer, mTexture, nullptr, &dst);
         SDL_RenderPresent(mRenderer);
         ++mPresents;
+        mShowNs += Now() - start;
         // The game's cursor follows the picture's scale.
         const int32_t scale = CursorScale(vp);
         if (scale != mCursorScale) {
@@ -281,6 +286,10 @@ public:
     void GetPresentCounts(int64_t& uploads, int64_t& presents) const override {
         uploads = mUploads;
         presents = mPresents;
+    }
+    void GetPresentTimes(int64_t& uploadNs, int64_t& showNs) const override {
+        uploadNs = mUploadNs;
+        showNs = mShowNs;
     }
 
     AudioDevice* OpenAudio(const std::string& streamNameUtf8) override {
@@ -591,6 +600,12 @@ private:
         int32_t scale = 0;
     };
 
+    static int64_t Now() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
     Viewport CurrentViewport() const {
         int dw = 0, dh = 0;
         if (!mRenderer || SDL_GetRendererOutputSize(mRenderer, &dw, &dh) != 0) return Viewport{};
@@ -655,6 +670,7 @@ private:
     ScaleFilter mFilter = ScaleFilter::Auto;
     bool mNearest = false, mScaleModeSet = false;
     int64_t mUploads = 0, mPresents = 0;
+    int64_t mUploadNs = 0, mShowNs = 0;
     std::map<int32_t, MadeCursor> mImageCursors;
     int32_t mLastCursorHandle = 0;
     int32_t mShownImage = 0, mShownFrame = -1;

@@ -82,18 +82,26 @@ namespace {
 TEST_F(SdlTest, AStillFrameUploadsAndPresentsNothingAndF11IsTheWindowsOwn) {
     ASSERT_TRUE(sys->CreateWindow("t", 0, 0, 800, 600));
     std::vector<uint32_t> back(800 * 600, 0xFF336699u);
-    int64_t uploads = 0, presents = 0;
+    int64_t uploads = 0, presents = 0, uploadNs = 0, showNs = 0;
     sys->GetPresentCounts(uploads, presents);
+    sys->GetPresentTimes(uploadNs, showNs);
     sys->Present(back.data(), 800, 600, 800 * 4, nullptr, 0);
-    int64_t u2 = 0, p2 = 0;
+    int64_t u2 = 0, p2 = 0, un2 = 0, sn2 = 0;
     sys->GetPresentCounts(u2, p2);
+    sys->GetPresentTimes(un2, sn2);
     EXPECT_EQ(u2, uploads);
     EXPECT_EQ(p2, presents);
+    EXPECT_EQ(un2, uploadNs) << "a still frame costs no upload time";
+    EXPECT_EQ(sn2, showNs);
     const platform::Rect r{10, 10, 50, 20};
     sys->Present(back.data(), 800, 600, 800 * 4, &r, 1);
     sys->GetPresentCounts(u2, p2);
+    sys->GetPresentTimes(un2, sn2);
     EXPECT_EQ(u2, uploads + 1);
     EXPECT_EQ(p2, presents + 1);
+    // The benchmark's split of the engine's and the renderer's cost rests on these.
+    EXPECT_GT(un2, uploadNs);
+    EXPECT_GT(sn2, showNs);
 
     // F11 is a window event, never one of the game's keys.
     Push(SDL_KEYDOWN, SDL_SCANCODE_F11);
