@@ -145,10 +145,11 @@ public:
     // How many texture uploads and presents reached the window so far (a
     // still frame must add to neither).
     virtual void GetPresentCounts(int64_t& uploads, int64_t& presents) const = 0;
-    // Steady-clock nanoseconds spent so far in those uploads (`uploadNs`:
-    // the copy into the window image and the texture upload, the engine's own
-    // work) and in showing the picture (`showNs`: clear, copy and present,
-    // the renderer's). Zero where no renderer shows anything.
+    // Nanoseconds spent so far in those uploads (`uploadNs`: the copy into
+    // the window image and the texture upload, the engine's own work, in the
+    // calling thread's processor time) and in showing the picture (`showNs`:
+    // clear, copy and present, the renderer's, on the steady clock). Zero
+    // where no renderer shows anything.
     virtual void GetPresentTimes(int64_t& uploadNs, int64_t& showNs) const = 0;
     // The picture the window shows now, as 0x00RRGGBB words, width × height.
     virtual bool CaptureWindow(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) = 0;

@@ -30,6 +30,8 @@
 namespace {
 
 constexpr int32_t kW = 800, kH = 600;
+// How long the X server gets after each presented frame.
+constexpr uint32_t kSettleMs = 10;
 
 enum class Form { One, Two, Full };
 enum class Frame { Still, Message, Whole };
@@ -138,11 +140,22 @@ void BM_Present(benchmark::State& state, Form form, Frame frame) {
     int64_t uploads0, presents0, uploadNs0, showNs0;
     sys.GetPresentCounts(uploads0, presents0);
     sys.GetPresentTimes(uploadNs0, showNs0);
+    // A game presents every 30 ms, long after the renderer's threads and the
+    // X server have finished the frame before. Reading one pixel back waits
+    // for the renderer, and a pause for the server, so that neither runs
+    // beside the next upload, as in no game.
+    SDL_Renderer* renderer = SDL_GetRenderer(static_cast<SDL_Window*>(sys.NativeWindow()));
+    const SDL_Rect onePixel{0, 0, 1, 1};
+    uint32_t readBack = 0;
     bool odd = false;
     for (auto _ : state) {
         const std::vector<uint32_t>& p = odd ? pictures.b : pictures.a;
         odd = !odd;
         sys.Present(p.data(), kW, kH, kW * 4, rect, count);
+        if (rect && renderer) {
+            SDL_RenderReadPixels(renderer, &onePixel, SDL_PIXELFORMAT_ARGB8888, &readBack, 4);
+            SDL_Delay(kSettleMs);
+        }
     }
     int64_t uploads, presents, uploadNs, showNs;
     sys.GetPresentCounts(uploads, presents);
