@@ -132,6 +132,27 @@ print("found %d,%d %d %d %d" % (ox, oy, uniform * 1000 // n, same * 1000 // n, l
 PY
 }
 # The number of the newest picture the game saved as PREFIX-#.png (0 for none).
+# Weston's own output window, wherever it lies, as X, Y, W, H (its WM_CLASS
+# is "weston-1", "Weston Compositor"; xdotool's --name does not find it).
+weston_window() {
+  unset X Y WIDTH HEIGHT
+  eval "$(DISPLAY=:$D xdotool search --classname '^weston' getwindowgeometry --shell 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  X=${X:-0}; Y=${Y:-0}; W=${WIDTH:-2000}; H=${HEIGHT:-1500}
+}
+grab_weston() {  # grab_weston NAME: Weston's window as NAME.png and raw RGB NAME.raw
+  ffmpeg -loglevel error -f x11grab -draw_mouse 0 -video_size "${W}x${H}" -i ":$D+$X,$Y" -frames:v 1 -y "$tmp/$1.png"
+  ffmpeg -loglevel error -i "$tmp/$1.png" -f rawvideo -pix_fmt rgb24 -y "$tmp/$1.raw"
+}
+# The mean of the channels of a rectangle of a raw RGB grab, 0..255.
+brightness() {  # brightness RAW RAW_W X Y W H
+  python3 - "$@" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+sw, x0, y0, w, h = map(int, sys.argv[2:])
+total = sum(sum(data[(y * sw + x0) * 3:(y * sw + x0 + w) * 3]) for y in range(y0, y0 + h))
+print(total // max(1, w * h * 3))
+PY
+}
 newest_shot() {
   ls "$tmp"/"$1"-*.png 2>/dev/null | sed -n "s|.*/$1-0*\([0-9][0-9]*\)\.png\$|\1|p" | sort -n | tail -1 | grep . || echo 0
 }
@@ -200,28 +221,36 @@ if command -v weston >/dev/null 2>&1; then
     DISPLAY=:$D weston --backend=x11-backend.so --socket=pk-wl --width=$((2000 / scale)) --height=$((1500 / scale)) \
       --scale=$scale >"$tmp/weston.log" 2>&1 & wmpid=$!
     sleep 3
-    # Scale 1: full screen and back by F11 is not reachable here, so the run starts in full screen;
-    # scale 2: a 1x window whose drawable has twice the pixels, shown sharp. The game saves its own
-    # picture after every frame from 200 on (the title has come to rest by then), and Weston's
-    # window is grabbed while it runs and compared with the pictures of the frames around the grab.
-    form=--fullscreen; [ $scale = 2 ] && form=--window
+    # Scale 1: F11 puts the game in full screen, where its picture covers Weston's whole output,
+    # and F11 again gives the window back; scale 2: a 1x window whose drawable has twice the
+    # pixels, shown sharp. The game saves its own picture after every frame from 200 on (the
+    # title has come to rest by then), and Weston's window is grabbed while it runs and compared
+    # with the pictures of the frames around the grab.
+    frames=265; [ $scale = 1 ] && frames=500
     WAYLAND_DISPLAY=pk-wl SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy PK_REPORT_RENDERER=1 \
-      timeout 300 "$pelkora" --user-dir "$tmp/wl$scale" --frames 265 --shot "200-260:$tmp/wl$scale-#.png" $form \
-      "$game" >"$tmp/wl.log" 2>&1 &
+      timeout 300 "$pelkora" --user-dir "$tmp/wl$scale" --frames $frames --shot "200-260:$tmp/wl$scale-#.png" \
+      --window "$game" >"$tmp/wl.log" 2>&1 &
     wlpid=$!
+    if [ $scale = 1 ]; then
+      sleep 4
+      weston_window
+      # The pointer in Weston's window gives the game the keyboard.
+      DISPLAY=:$D xdotool mousemove $((X + W / 2)) $((Y + H / 2)); sleep 0.5
+      DISPLAY=:$D xdotool key F11; sleep 2; grab_weston wl-full
+      DISPLAY=:$D xdotool key F11; sleep 2; grab_weston wl-back
+      # Weston's grey desktop at the output's left edge, or the game's night sky over it.
+      full=$(brightness "$tmp/wl-full.raw" "$W" 0 60 40 $((H - 120)))
+      back=$(brightness "$tmp/wl-back.raw" "$W" 0 60 40 $((H - 120)))
+      [ "$full" -lt 80 ] && [ "$back" -gt 100 ]
+      check "wayland F11 full screen and back" $? "left edge of Weston's output: brightness $full in full screen, $back after F11 again"
+    fi
     n=0; while [ "$(newest_shot wl$scale)" -lt 230 ] && [ $n -lt 2400 ] && kill -0 $wlpid 2>/dev/null; do
       sleep 0.1; n=$((n + 1))
     done
-    # Weston's own output window, wherever it lies (its WM_CLASS is "weston-1",
-    # "Weston Compositor"; xdotool's --name does not find it).
-    unset X Y WIDTH HEIGHT
-    eval "$(DISPLAY=:$D xdotool search --classname '^weston' getwindowgeometry --shell 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-    W=${WIDTH:-2000}; H=${HEIGHT:-1500}
+    weston_window
     first=$(newest_shot wl$scale)
-    ffmpeg -loglevel error -f x11grab -draw_mouse 0 -video_size "${W}x${H}" -i ":$D+${X:-0},${Y:-0}" -frames:v 1 \
-      -y "$tmp/wayland-$scale.png"
+    grab_weston wayland-$scale
     last=$(newest_shot wl$scale)
-    ffmpeg -loglevel error -i "$tmp/wayland-$scale.png" -f rawvideo -pix_fmt rgb24 -y "$tmp/wayland-$scale.raw"
     wait $wlpid; rc=$?
     grep -q "video driver wayland" "$tmp/wl.log"; wl=$?
     [ $rc = 0 ] && [ $wl = 0 ]; check "wayland scale $scale runs and exits 0" $? "exit $rc; $(grep pelkora: "$tmp/wl.log" | tr '\n' ' ')"
