@@ -27,6 +27,7 @@
 #include "flow/RootFlow.h"
 #include "screens/select/DIBSelectScreen.h"
 #include "screens/title/DIBTitleScreen.h"
+#include "tests/app/DemoSession.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/SceneGame.h"
 
@@ -34,56 +35,19 @@ namespace {
 
 using platform::Key;
 
-class DemoPlay : public ::testing::Test {
+class DemoPlay : public ::testing::Test, protected pktest::DemoSession {
 protected:
     void SetUp() override {
         // The demo's own files over the harness's plain window pictures.
-        std::filesystem::copy(PK_GAME_DIR, engine.GameDir(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        ASSERT_TRUE(engine.Start([this]() -> CDIBBaseScreen* {
-            auto* s = new CDIBSnrScreen(nullptr);
-            SnrStartParam start;
-            std::strcpy(start.name, "START");
-            if (!s->Initialize(start)) {
-                delete s;
-                return nullptr;
-            }
-            screen = s;
-            return s;
-        }));
-        ASSERT_NE(screen, nullptr);
-        engine.System().SetMouse(400, 300);
-        boxes = engine.System().Boxes().size();
+        quitFails = true;
+        pinPrefix = "demo-play-";
+        CopyGame();
+        StartScenario("START");
     }
 
-    void Frame() {
-        engine.RunFrames(1);
-        ++frame;
-        ASSERT_FALSE(engine.Quit()) << "frame " << frame;
-    }
-    // Runs frames until `done` holds; false after `limit` frames.
-    bool RunUntil(const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            Frame();
-            if (HasFatalFailure()) return false;
-        }
-        return done();
-    }
-    void Tap(Key key) {
-        engine.System().SetKey(key, true);
-        Frame();
-        engine.System().SetKey(key, false);
-        Frame();
-    }
-    // A button takes the pointer over it first; its release is decided in
-    // the frame after and dispatched in the one after that.
+    // The pointer goes back to the middle after each click.
     void ClickAt(int32_t x, int32_t y) {
-        engine.System().SetMouse(x, y);
-        Frame();
-        Frame();
-        Tap(Key::LButton);
-        Frame();
-        Frame();
+        DemoSession::ClickAt(x, y);
         engine.System().SetMouse(400, 300);
     }
     // Clicks each wait away until the scenario is `next`; the frames it took.
@@ -100,7 +64,6 @@ protected:
 
     std::string Name() const { return screen->GetBuffer()->GetName(); }
     CDIBMesWnd& Wnd() { return *screen->GetMesWnd(); }
-    const CDIBImage& Back() { return *gpMainWindow->GetScreenBuffer()->GetBackImage(); }
     uint64_t ScreenHash() { return pktest::FrameHash(Back()); }
     // A hash of the composed screen over the window's text area.
     uint64_t TextAreaHash() {
@@ -119,17 +82,6 @@ protected:
         const DIBVERTEX& v = Wnd().GetWaitVertex();
         return v.dst[1].x - v.dst[0].x;
     }
-    void Pin(const char* what, uint64_t expected) {
-        const std::string dir = pktest::BinaryDir() + "/test-output";
-        std::filesystem::create_directories(dir);
-        platform::WritePngRgb(dir + "/demo-play-" + what + ".png", Back().GetPixels(), Back().GetWidth(), Back().GetHeight());
-        EXPECT_EQ(ScreenHash(), expected) << what << " (frame " << frame << "): " << ScreenHash();
-    }
-
-    pktest::EngineHarness engine;
-    CDIBSnrScreen* screen = nullptr;
-    int frame = 0;
-    size_t boxes = 0;
 };
 
 TEST_F(DemoPlay, TheChapterPlaysThroughAndStartsOver) {

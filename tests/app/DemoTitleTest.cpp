@@ -23,6 +23,7 @@
 #include "screens/conf/DIBConfScreen.h"
 #include "screens/select/DIBSelectScreen.h"
 #include "screens/title/DIBTitleScreen.h"
+#include "tests/app/DemoSession.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/SceneGame.h"
 
@@ -32,15 +33,11 @@ using platform::Key;
 
 constexpr int32_t kWay = 12;  // the choice's variable in the demo's common.inc
 
-class DemoTitle : public ::testing::Test {
+class DemoTitle : public ::testing::Test, protected pktest::DemoSession {
 protected:
     void SetUp() override {
-        std::filesystem::copy(PK_GAME_DIR, engine.GameDir(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    }
-    void Start(CAppOptions options = {}) {
-        ASSERT_TRUE(engine.Start({}, options));
-        boxes = engine.System().Boxes().size();
+        pinPrefix = "demo-title-";
+        CopyGame();
     }
     CRootFlow* Flow() const { return gpMainWindow->GetRootFlow(); }
     template <class T>
@@ -54,31 +51,6 @@ protected:
     std::string Scenario() const {
         auto* s = Flow() ? dynamic_cast<CDIBSnrScreen*>(Flow()->GetCurrentScreen()) : nullptr;
         return s && s->GetBuffer() ? s->GetBuffer()->GetName() : "";
-    }
-    void Frame() {
-        engine.RunFrames(1);
-        ++frame;
-    }
-    bool RunUntil(const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            Frame();
-            if (engine.Quit()) return done();
-        }
-        return done();
-    }
-    void Tap(Key key) {
-        engine.System().SetKey(key, true);
-        Frame();
-        engine.System().SetKey(key, false);
-        Frame();
-    }
-    void ClickAt(int32_t x, int32_t y) {
-        engine.System().SetMouse(x, y);
-        Frame();
-        Frame();
-        Tap(Key::LButton);
-        Frame();
-        Frame();
     }
     // The title's button `id` (the built-in places, 45 apart).
     void ClickButton(int32_t id) { ClickAt(621 + 75, 373 + 45 * id + 18); }
@@ -97,30 +69,13 @@ protected:
         return done();
     }
     bool AtChoice() const { return Current<CDIBSelectScreen>() != nullptr; }
-    const CDIBImage& Back() { return *gpMainWindow->GetScreenBuffer()->GetBackImage(); }
-    uint64_t Pin(const char* what, uint64_t expected) {
-        const std::string dir = pktest::BinaryDir() + "/test-output";
-        std::filesystem::create_directories(dir);
-        platform::WritePngRgb(dir + "/demo-title-" + what + ".png", Back().GetPixels(), Back().GetWidth(), Back().GetHeight());
-        const uint64_t hash = pktest::FrameHash(Back());
-        EXPECT_EQ(hash, expected) << what << " (frame " << frame << "): " << hash;
-        return hash;
-    }
-    void ExpectNoNewBox() {
-        const std::vector<std::string>& shown = engine.System().Boxes();
-        EXPECT_EQ(shown.size(), boxes) << (shown.empty() ? "" : shown.back());
-    }
-
-    pktest::EngineHarness engine;
-    int frame = 0;
-    size_t boxes = 0;
 };
 
 // Launch, the menu, New game, the story to the choice, one branch, END.
 class DemoBranch : public DemoTitle, public ::testing::WithParamInterface<int32_t> {};
 
 TEST_P(DemoBranch, FromTheTitleThroughTheChoiceBackToTheMenu) {
-    Start();
+    StartGame();
     engine.System().SetMouse(-10, -10);
     ASSERT_TRUE(RunUntil([&] { return InMenu(); }, 400)) << "the opening and the presentation by themselves";
     for (int i = 0; i < 5; ++i) Frame();
@@ -150,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, DemoBranch, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int32_t>& p) { return p.param == 0 ? "Hill" : "Station"; });
 
 TEST_F(DemoTitle, TheWholePlayWithTheKeyboardAlone) {
-    Start();
+    StartGame();
     ASSERT_TRUE(RunUntil([&] { return InMenu(); }, 400));
     // Down focuses New game; Enter presses it.
     Tap(Key::Down);
@@ -193,7 +148,7 @@ TEST_F(DemoTitle, TheWholePlayWithTheKeyboardAlone) {
 
 TEST_F(DemoTitle, AChapterStartsDirectlyAndTheStorysEndReachesTheMenu) {
     CAppOptions options = CGameHarness::ScenarioStart("CHAPTER1");
-    Start(options);
+    StartGame(options);
     ASSERT_TRUE(RunUntil([&] { return Scenario() == "CHAPTER1"; }, 60));
     engine.System().SetMouse(400, 300);
     ASSERT_TRUE(SkipUntil([&] { return AtChoice(); }, Key::LButton));

@@ -18,49 +18,26 @@
 #include "platform/headless/HeadlessSystem.h"
 #include "save/SaveData.h"
 #include "scenario/DIBSnrScreen.h"
+#include "tests/app/DemoSession.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-class DisplayMode : public ::testing::Test {
+class DisplayMode : public ::testing::Test, protected pktest::DemoSession {
 protected:
     // Starts the demo's first scenario; `novelIni` is written as the game's settings file first.
     void Start(const std::string& novelIni = "", CAppOptions options = {}) {
-        std::filesystem::copy(PK_GAME_DIR, engine.GameDir(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        if (!novelIni.empty()) {
-            ASSERT_TRUE(pktest::WriteFile(engine.GameDir() + "Novel.ini", novelIni));
-        }
-        ASSERT_TRUE(engine.Start(
-            [this]() -> CDIBBaseScreen* {
-                auto* s = new CDIBSnrScreen(nullptr);
-                SnrStartParam start;
-                std::strcpy(start.name, "START");
-                if (!s->Initialize(start)) {
-                    delete s;
-                    return nullptr;
-                }
-                screen = s;
-                return s;
-            },
-            options));
-        sys().SetMouse(400, 300);
+        CopyGame(novelIni);
+        StartScenario("START", options);
     }
     platform::HeadlessSystem& sys() { return engine.System(); }
     CMainWindowLocal& win() { return *engine.Window(); }
-    bool RunUntil(const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit && !done(); ++i) engine.RunFrames(1);
-        return done();
-    }
     // One scripted line, run at the next frame.
     void Do(const std::string& action) {
         engine.SetInput(std::to_string(sys().Pass() + 1) + " " + action + "\n");
         engine.RunFrames(1);
     }
-
-    pktest::EngineHarness engine;
-    CDIBSnrScreen* screen = nullptr;
 };
 
 platform::CursorImage DemoCursor(const char* name) {

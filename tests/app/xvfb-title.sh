@@ -11,23 +11,12 @@ pelkora=$1
 game=$2
 out=$3
 mkdir -p "$out"
-tmp=$(mktemp -d)
-display=:$((70 + $$ % 20))
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT
-sleep 1
-ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-export ASAN_OPTIONS
+. "$(dirname "$0")/../support/xvfb.sh"
+xvfb_start 70
+click_pause=0.3
 DISPLAY=$display SDL_AUDIODRIVER=dummy "$pelkora" --user-dir "$tmp/u" "$game" >"$tmp/out.txt" 2>&1 &
 game_pid=$!
 grab() { ffmpeg -loglevel error -y -f x11grab -video_size 800x600 -i "$display+112,84" -frames:v 1 "$out/$1.png"; }
-# The window is centred on the 1024 × 768 screen: its client area starts at (112, 84).
-click() {
-  DISPLAY=$display xdotool mousemove $((112 + $1)) $((84 + $2)); sleep 0.3
-  DISPLAY=$display xdotool mousedown 1; sleep 0.15
-  DISPLAY=$display xdotool mouseup 1; sleep 0.3
-}
 sleep 10
 grab xvfb-title-menu
 click 696 571

@@ -14,21 +14,9 @@ done
 pelkora=$1
 game=$2
 monitor=$3
-tmp=$(mktemp -d)
-display=:$((50 + $$ % 20))
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT
-sleep 1
-ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-export ASAN_OPTIONS
+. "$(dirname "$0")/../support/xvfb.sh"
+xvfb_start 50
 x() { DISPLAY=$display xdotool "$@"; }
-# The window is centred on the 1024 × 768 screen: its client area starts at (112, 84).
-click() {
-  x mousemove $((112 + $1)) $((84 + $2)); sleep 0.1
-  x mousedown 1; sleep 0.1
-  x mouseup 1; sleep 0.1
-}
 # seen LOG NAME: whether the game has started scenario NAME.
 seen() { grep -q "^SnrFileChange $2\$" "$1" 2>/dev/null; }
 # start USER_DIR LOG: the game from its title, and New game once the menu takes it.
