@@ -16,6 +16,24 @@ namespace {
 
 constexpr std::align_val_t kPixelAlign{64};
 
+// Fills n pixels with one colour. The compiler leaves a word-by-word fill
+// unvectorised, and a page is cleared every time it is recomposed: a colour
+// of four equal bytes (black, clear) goes to memset, any other is written
+// once for a short run that then doubles by copying.
+void FillPixels(uint32_t* p, size_t n, uint32_t color) {
+    if (color == (color & 0xFFu) * 0x01010101u) {
+        std::memset(p, static_cast<int>(color & 0xFFu), n * sizeof(uint32_t));
+        return;
+    }
+    size_t done = std::min<size_t>(n, 64);
+    std::fill_n(p, done, color);
+    while (done < n) {
+        const size_t more = std::min(done, n - done);
+        std::memcpy(p + done, p, more * sizeof(uint32_t));
+        done += more;
+    }
+}
+
 }  // namespace
 
 static_assert(sizeof(DIBVERTEX) == 44, "DIBVERTEX is 4 × (x, y, z), 4 × (sx, sy) and a colour, packed");
@@ -139,7 +157,7 @@ int32_t CDIBImage::UpdateRegionData() {
 
 void CDIBImage::FillFull(uint32_t color) {
     PK_TRACE();
-    if (mpPixels) std::fill_n(mpPixels, static_cast<size_t>(mWidth) * mHeight, color);
+    if (mpPixels) FillPixels(mpPixels, static_cast<size_t>(mWidth) * mHeight, color);
 }
 
 void CDIBImage::FillBox(uint32_t color, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -153,7 +171,7 @@ void CDIBImage::FillBox(uint32_t color, int32_t x, int32_t y, int32_t width, int
     if (y0 + h - 1 > clip.bottom) h = clip.bottom - y0 + 1;
     if (w <= 0 || h <= 0) return;
     for (int64_t row = y0; row < y0 + h; ++row) {
-        std::fill_n(mpPixels + row * mWidth + x0, static_cast<size_t>(w), color);
+        FillPixels(mpPixels + row * mWidth + x0, static_cast<size_t>(w), color);
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "graphics/image/DIBImage.h"
@@ -56,6 +58,20 @@ TEST(DIBImage, FillFullAndAlpha) {
     for (int y = 0; y < 3; ++y) for (int x = 0; x < 4; ++x) EXPECT_EQ(img->At(x, y), 0x80FF0000u);
     img->FillAlpha(0x12);
     for (int y = 0; y < 3; ++y) for (int x = 0; x < 4; ++x) EXPECT_EQ(img->At(x, y), 0x12FF0000u);
+}
+
+// Every pixel of every size, for colours of four equal bytes and others
+// (the two are filled different ways, the latter in doubling runs).
+TEST(DIBImage, FillFullReachesEveryPixel) {
+    for (const auto& [w, h] : {std::pair{1, 1}, {63, 1}, {64, 1}, {65, 3}, {129, 2}, {800, 600}}) {
+        for (uint32_t color : {0x00000000u, 0xFFFFFFFFu, 0x7F7F7F7Fu, 0xFF000000u, 0x80402010u}) {
+            auto img = Solid(w, h, ~color);
+            img->FillFull(color);
+            const uint32_t* p = img->GetPixels();
+            const size_t n = static_cast<size_t>(w) * h;
+            ASSERT_EQ(std::count(p, p + n, color), static_cast<ptrdiff_t>(n)) << w << "x" << h << " " << color;
+        }
+    }
 }
 
 // FillBox clipping: each case gives the box and the expected filled columns and rows (inclusive).
