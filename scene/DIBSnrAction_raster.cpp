@@ -197,22 +197,17 @@ void BlendRasterRow(const CDIBImage& pic, CDIBImage& dst, uint8_t* mask, int32_t
     const blit::Source src{pic.GetPixels(), pic.GetWidth(), pic.GetHeight()};
     int32_t first = 0, last = 0;
     blit::InteriorRun(src, p.u, p.v, p.du, p.dv, n, first, last, 0);
-    const blit::Kernels& k = blit::Active();
     uint32_t samples[1024];
     for (int32_t at = first; at < last;) {
         const int32_t count = std::min<int32_t>(last - at, 1024);
-        k.sampleRow(src, {p.u + p.du * at, p.v + p.dv * at, p.du, p.dv, false, false}, samples, count);
-        uint32_t* d = &dst.At(x + at, y);
-        uint8_t* m = mask + x + at;
-        for (int32_t i = 0; i < count;) {
-            while (i < count && m[i] != 0) ++i;
-            const int32_t clear = i;
-            while (i < count && m[i] == 0) {
-                m[i] = (samples[i] >> 24) != 0 ? 1 : 0;
-                ++i;
-            }
-            k.blendSkipRow(d + clear, samples + clear, i - clear, color);
+        // A cell's row is some 16 pixels, all inside the picture: a plain
+        // loop costs less here than the kernels' sampler, which looks for runs.
+        int64_t u = p.u + p.du * at, v = p.v + p.dv * at;
+        for (int32_t i = 0; i < count; ++i, u += p.du, v += p.dv) {
+            samples[i] = src.pixels[static_cast<size_t>(v >> 16) * static_cast<size_t>(src.width) +
+                                    static_cast<size_t>(u >> 16)];
         }
+        blit::BlendUnmarked(&dst.At(x + at, y), samples, mask + x + at, count, color);
         at += count;
     }
 }

@@ -209,18 +209,8 @@ void CDIBWater::Draw(CDIBImage* target) {
 
 void CDIBWater::BlendRun(CDIBImage* target, int32_t x, int32_t y, int32_t n, const uint32_t* samples,
                          uint32_t color) {
-    uint8_t* mark = &mDrawn[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)];
-    uint32_t* d = &target->At(x, y);
-    const blit::Kernels& k = blit::Active();
-    for (int32_t i = 0; i < n;) {
-        while (i < n && mark[i] != 0) ++i;
-        int32_t j = i;
-        while (j < n && mark[j] == 0) ++j;
-        if (j == i) break;
-        k.blendSkipRow(d + i, samples + i, j - i, color);
-        for (int32_t t = i; t < j; ++t) mark[t] = (samples[t] >> 24) != 0 ? 1 : 0;
-        i = j;
-    }
+    blit::BlendUnmarked(&target->At(x, y), samples,
+                        &mDrawn[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)], n, color);
 }
 
 void CDIBWater::BltWater(CDIBImage* target, const DIBVERTEX& record) {
@@ -282,6 +272,6 @@ void CDIBWater::BltWater(CDIBImage* target, const DIBVERTEX& record) {
                 out[i] = pixels[sv * mWidth + su];
             }
         }
-        BlendRun(target, x0, y, x1 - x0 + 1, mSamples.data(), record.color);
+        BlendRun(target, x0, y, count, mSamples.data(), record.color);
     }
 }

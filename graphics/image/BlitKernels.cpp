@@ -195,6 +195,17 @@ void SampleBlendSplit(const Source& src, const SampleSpan& span, uint32_t* d, in
     blendSkip(d + end, scratch, n - end, color);
 }
 
+void BlendUnmarked(uint32_t* d, const uint32_t* samples, uint8_t* mark, int32_t n, uint32_t color) {
+    const Kernels& k = Active();
+    for (int32_t i = 0; i < n;) {
+        while (i < n && mark[i] != 0) ++i;
+        if (i == n) break;
+        const int32_t clear = i;
+        for (; i < n && mark[i] == 0; ++i) mark[i] = (samples[i] >> 24) != 0 ? 1 : 0;
+        k.blendSkipRow(d + clear, samples + clear, i - clear, color);
+    }
+}
+
 namespace {
 
 const Kernels kReference = {"reference",      ref::BlendRow,  ref::BlendSkipRow,  ref::FastRow,

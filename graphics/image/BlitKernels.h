@@ -61,6 +61,11 @@ struct Kernels {
     void (*pickRow)(uint32_t* d, const uint32_t* set, const uint32_t* clear, const uint32_t* key, int32_t n);
 };
 
+// Blends the n samples into d where `mark` is still 0 and marks there the
+// samples that show (alpha not 0), so that a pixel is blended at most once
+// however many shapes cover it; marked pixels are left alone.
+void BlendUnmarked(uint32_t* d, const uint32_t* samples, uint8_t* mark, int32_t n, uint32_t color);
+
 // The plain reference set, always present.
 const Kernels& Reference();
 // Every set this processor can run, the reference first.
