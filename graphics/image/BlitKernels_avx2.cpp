@@ -69,8 +69,8 @@ PK_AVX2 int32_t BlendGroups(uint32_t* d, const uint32_t* s, int32_t n, uint32_t 
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = Load(s + i);
         const __m256i t = Transparent(sv);
-        BlendGroup<kWhite>(d + i, sv, kPairs ? _mm256_and_si256(t, _mm256_shuffle_epi32(t, _MM_SHUFFLE(2, 3, 0, 1))) : t,
-                           c16);
+        const __m256i keep = kPairs ? _mm256_and_si256(t, _mm256_shuffle_epi32(t, _MM_SHUFFLE(2, 3, 0, 1))) : t;
+        BlendGroup<kWhite>(d + i, sv, keep, c16);
     }
     return i;
 }
@@ -218,14 +218,11 @@ PK_AVX2 inline NearestLanes StartLanes(const Source& src, const SampleSpan& span
 
 // The eight pixels under the lanes' positions, which then move on.
 PK_AVX2 inline __m256i Gather8(const uint32_t* pixels, NearestLanes& l) {
-    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(l.v, 16), l.width), _mm256_srli_epi32(l.u, 16));
+    const __m256i at =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(l.v, 16), l.width), _mm256_srli_epi32(l.u, 16));
     l.u = _mm256_add_epi32(l.u, l.du);
     l.v = _mm256_add_epi32(l.v, l.dv);
-    alignas(32) int32_t idx[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
-    const __m128i lo = _mm_setr_epi32(static_cast<int>(pixels[idx[0]]), static_cast<int>(pixels[idx[1]]), static_cast<int>(pixels[idx[2]]), static_cast<int>(pixels[idx[3]]));
-    const __m128i hi = _mm_setr_epi32(static_cast<int>(pixels[idx[4]]), static_cast<int>(pixels[idx[5]]), static_cast<int>(pixels[idx[6]]), static_cast<int>(pixels[idx[7]]));
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(pixels), at, 4);
 }
 
 PK_AVX2 void NearestInterior(const Source& src, const SampleSpan& span, uint32_t* out, int32_t count) {
