@@ -209,8 +209,8 @@ void CDIBWater::Draw(CDIBImage* target) {
 
 void CDIBWater::BlendRun(CDIBImage* target, int32_t x, int32_t y, int32_t n, const uint32_t* samples,
                          uint32_t color) {
-    blit::BlendUnmarked(&target->At(x, y), samples,
-                        &mDrawn[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)], n, color);
+    uint8_t* mark = &mDrawn[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)];
+    blit::BlendUnmarked(&target->At(x, y), samples, mark, n, color);
 }
 
 void CDIBWater::BltWater(CDIBImage* target, const DIBVERTEX& record) {

@@ -220,7 +220,8 @@ void PixmanTurnedNearest(benchmark::State& state) {
     // Back from the page's centre, turned back, then to the picture's corner.
     pixman_transform_t t;
     pixman_transform_init_translate(&t, pixman_double_to_fixed(-kW / 2.0), pixman_double_to_fixed(-kH / 2.0));
-    pixman_transform_rotate(&t, nullptr, pixman_double_to_fixed(std::cos(kTurn)), pixman_double_to_fixed(-std::sin(kTurn)));
+    pixman_transform_rotate(&t, nullptr, pixman_double_to_fixed(std::cos(kTurn)),
+                            pixman_double_to_fixed(-std::sin(kTurn)));
     pixman_transform_translate(&t, nullptr, pixman_double_to_fixed(kW / 4.0), pixman_double_to_fixed(kH / 4.0));
     // The turned picture's bounding box.
     const int bw = 510, bh = 460;

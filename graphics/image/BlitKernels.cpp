@@ -176,7 +176,8 @@ void SampleBlendSplit(const Source& src, const SampleSpan& span, uint32_t* d, in
                       void (*blendSkip)(uint32_t* d, const uint32_t* s, int32_t n, uint32_t color)) {
     if (!span.smooth) {
         NearestSplit(
-            src, span, n, [&](int32_t i, const uint32_t* pixels, int32_t count) { blendSkip(d + i, pixels, count, color); },
+            src, span, n,
+            [&](int32_t i, const uint32_t* pixels, int32_t count) { blendSkip(d + i, pixels, count, color); },
             [&](int32_t i, int32_t count, bool inside) {
                 const int32_t gathered = GatheredPart(src, count, inside, nearest != nullptr);
                 if (gathered > 0) nearest(src, Advance(span, i), d + i, gathered, color);

@@ -29,8 +29,9 @@ public:
     // Copies the built demo over the harness's game directory; a non-empty
     // `novelIni` then becomes the game's settings file.
     void CopyGame(const std::string& novelIni = "") {
+        using std::filesystem::copy_options;
         std::filesystem::copy(std::string(PK_GAME_DIR) + "/", engine.GameDir(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+                              copy_options::recursive | copy_options::overwrite_existing);
         if (!novelIni.empty()) {
             ASSERT_TRUE(WriteFile(engine.GameDir() + "Novel.ini", novelIni));
         }
