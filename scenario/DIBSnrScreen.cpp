@@ -148,7 +148,7 @@ void CDIBSnrScreen::GoToTitle() {
         CDIBSnrBaseScreen::MoveCmdEND();
         return;
     }
-    const EffectParam effect = EffectParam::Make(2, 1000);
+    const EffectParam effect = EffectParam::Make(kEffectFade, 1000);
     BGMChangeParam music;
     music.flags = BGMChangeParam::kFadeOut | BGMChangeParam::kPlay;
     music.wait = 0;
@@ -170,24 +170,11 @@ void CDIBSnrScreen::MoveCmdEND() {
     }
     if (!save || !save->ReplayFlag()) {
         // The story is over: the title's menu, with the music it was started with.
-        CDIBBaseScreen* title = gpMainWindow->CreateTitleScreen(1);
-        if (!title) {
-            CDIBSnrBaseScreen::MoveCmdEND();
-            return;
-        }
-        const EffectParam fade = EffectParam::Make(kEffectFade, 1000);
-        BGMChangeParam music;
-        music.flags = BGMChangeParam::kPlay | BGMChangeParam::kFadeOut;
-        music.fadeIn = 1000;
-        music.fadeOut = 1000;
-        std::memcpy(music.name, mStart.returnMusic, sizeof mStart.returnMusic);
-        flow->ChangeScreen(fade, &fade, &music, title, false);
-        mHalted = true;
-        mContinue = 0;
+        GoToTitle();
         return;
     }
     // A scene replay goes back to the screen that started it, with its music.
-    const EffectParam effect = EffectParam::Make(2, 1000);
+    const EffectParam effect = EffectParam::Make(kEffectFade, 1000);
     BGMChangeParam music;
     music.wait = 0;
     music.fadeIn = 1000;
