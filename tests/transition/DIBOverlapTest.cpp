@@ -15,6 +15,7 @@
 #include "graphics/sprite/SpriteCache.h"
 #include "platform/headless/HeadlessSystem.h"
 #include "tests/support/FakeMainWindow.h"
+#include "tests/transition/OverlapStage.h"
 #include "transition/DIBOverlap.h"
 
 namespace {
@@ -56,21 +57,13 @@ EffectParam Record(int32_t kind, int32_t duration, int32_t variant = 0, const ch
     return p;
 }
 
-class Overlap : public ::testing::Test {
+class Overlap : public pktest::OverlapStage {
 protected:
     void SetUp() override {
-        platform::SetSystem(&sys);
-        cache.Initialize(nullptr);
-        window.SetSpriteCache(&cache);
+        OverlapStage::SetUp();
         from = Solid(kW, kH, kFrom);
         to = Solid(kW, kH, kTo);
         target = Solid(kW, kH, kTarget);
-    }
-    void TearDown() override {
-        overlap.Release();
-        cache.Release();
-        window.SetSpriteCache(nullptr);
-        platform::SetSystem(nullptr);
     }
 
     // A picture in the sprite cache under `name`, each pixel from `pixel(x, y)`.
@@ -84,13 +77,6 @@ protected:
         EXPECT_TRUE(cache.Add(s));
         return s;
     }
-    void Start(const EffectParam& p) { overlap.InitEffect(from.get(), to.get(), p); }
-    // Moves to `elapsed` (from 0 or from where it stands) and draws.
-    void DrawAt(int32_t elapsed) {
-        overlap.Move(elapsed - overlap.GetElapsed());
-        ASSERT_EQ(overlap.GetElapsed(), elapsed);
-        overlap.Draw(target.get());
-    }
     // Each pixel as 'T' (the to image's colour), 'F' (the from image's) or '?'; rows joined by '|'.
     std::string Picks() const {
         std::string s;
@@ -103,12 +89,6 @@ protected:
         }
         return s;
     }
-
-    platform::HeadlessSystem sys{platform::HeadlessOptions{}};
-    pktest::FakeMainWindow window;
-    CSpriteCache cache;
-    CDIBOverlap overlap;
-    std::unique_ptr<CDIBImage> from, to, target;
 };
 
 TEST_F(Overlap, FadeFollowsItsWeightAndEndsOnACopy) {

@@ -19,6 +19,7 @@
 #include "graphics/sprite/SpriteCache.h"
 #include "platform/headless/HeadlessSystem.h"
 #include "tests/support/FakeMainWindow.h"
+#include "tests/transition/OverlapStage.h"
 #include "transition/DIBOverlap.h"
 
 namespace {
@@ -84,28 +85,13 @@ uint32_t CrossFade(uint32_t a, uint32_t b, uint32_t f) {
     return out;
 }
 
-class Geometric : public ::testing::Test {
+class Geometric : public pktest::OverlapStage {
 protected:
     void SetUp() override {
-        platform::SetSystem(&sys);
-        cache.Initialize(nullptr);
-        window.SetSpriteCache(&cache);
+        OverlapStage::SetUp();
         from = Image(kW, kH, Old);
         to = Image(kW, kH, New);
         target = Image(kW, kH, [](int32_t, int32_t) { return kTarget; });
-    }
-    void TearDown() override {
-        overlap.Release();
-        cache.Release();
-        window.SetSpriteCache(nullptr);
-        platform::SetSystem(nullptr);
-    }
-    void Start(const EffectParam& p) { overlap.InitEffect(from.get(), to.get(), p); }
-    // Moves to `elapsed` and draws.
-    void DrawAt(int32_t elapsed) {
-        overlap.Move(elapsed - overlap.GetElapsed());
-        ASSERT_EQ(overlap.GetElapsed(), elapsed);
-        overlap.Draw(target.get());
     }
     uint64_t FrameOf(const EffectParam& p, int32_t elapsed) {
         target->FillFull(kTarget);
@@ -133,12 +119,6 @@ protected:
         EXPECT_TRUE(cache.Add(s));
         return s;
     }
-
-    platform::HeadlessSystem sys{platform::HeadlessOptions{}};
-    pktest::FakeMainWindow window;
-    CSpriteCache cache;
-    CDIBOverlap overlap;
-    std::unique_ptr<CDIBImage> from, to, target;
 };
 
 TEST_F(Geometric, RotateAtHalfTimeShowsTheNewImageAtHalfSizeUpsideDown) {
